@@ -1,0 +1,24 @@
+// GoogleTest entry point shared by every test binary. A failed check() throws
+// std::logic_error so that tests can detect programming errors.
+
+#include "core/CoreTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+[[noreturn]] void ThrowOnCheckFailure(const char* Message, const std::source_location& Where)
+{
+    throw std::logic_error(std::string(Message) + " at " + Where.file_name() + ":" + std::to_string(Where.line()));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetCheckFailureHandler(&ThrowOnCheckFailure);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
