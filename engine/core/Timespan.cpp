@@ -7,18 +7,15 @@ namespace
 /// Days, hours, minutes, seconds and nanoseconds to ticks; the total must fit in int64.
 int64 FieldsToTicks(int32 Days, int32 Hours, int32 Minutes, int32 Seconds, int32 FractionNano)
 {
-    // Every term fits in int64 (|Days| * TicksPerDay < 2^31 * 2^40); only the sum may overflow.
-    const int64 Terms[] = {
-        static_cast<int64>(Days) * ETimespan::TicksPerDay,
-        static_cast<int64>(Hours) * ETimespan::TicksPerHour,
-        static_cast<int64>(Minutes) * ETimespan::TicksPerMinute,
-        static_cast<int64>(Seconds) * ETimespan::TicksPerSecond,
-        static_cast<int64>(FractionNano) / ETimespan::NanosecondsPerTick,
-    };
-    int64 Total = 0;
+    const int64 Fields[] = {Days, Hours, Minutes, Seconds};
+    const int64 TicksPerField[] = {
+        ETimespan::TicksPerDay, ETimespan::TicksPerHour, ETimespan::TicksPerMinute, ETimespan::TicksPerSecond};
+    int64 Total = static_cast<int64>(FractionNano) / ETimespan::NanosecondsPerTick;
     bool bOverflow = false;
-    for (const int64 Term : Terms)
+    for (int32 Index = 0; Index < 4; ++Index)
     {
+        int64 Term = 0;
+        bOverflow |= __builtin_mul_overflow(Fields[Index], TicksPerField[Index], &Term);
         bOverflow |= __builtin_add_overflow(Total, Term, &Total);
     }
     checkf(!bOverflow, "FTimespan: fields exceed the int64 tick range");
