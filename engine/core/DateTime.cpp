@@ -3,7 +3,6 @@
 #include "core/PlatformTime.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -169,28 +168,23 @@ int64 FDateTime::ToUnixTimestamp() const
     return FloorDiv(Ticks, ETimespan::TicksPerSecond) - UnixEpochTicks / ETimespan::TicksPerSecond;
 }
 
-std::string FDateTime::ToIso8601() const
+FString FDateTime::ToIso8601() const
 {
     int32 Year = 0;
     int32 Month = 0;
     int32 Day = 0;
     GetDate(Year, Month, Day);
-    char Buffer[32];
-    std::snprintf(Buffer, sizeof(Buffer), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", Year, Month, Day, GetHour(),
-        GetMinute(), GetSecond(), GetMillisecond());
-    return Buffer;
+    return FString::Printf("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", Year, Month, Day, GetHour(), GetMinute(),
+        GetSecond(), GetMillisecond());
 }
 
-std::string FDateTime::ToString() const
+FString FDateTime::ToString() const
 {
     int32 Year = 0;
     int32 Month = 0;
     int32 Day = 0;
     GetDate(Year, Month, Day);
-    char Buffer[32];
-    std::snprintf(Buffer, sizeof(Buffer), "%04d.%02d.%02d-%02d.%02d.%02d", Year, Month, Day, GetHour(), GetMinute(),
-        GetSecond());
-    return Buffer;
+    return FString::Printf("%04d.%02d.%02d-%02d.%02d.%02d", Year, Month, Day, GetHour(), GetMinute(), GetSecond());
 }
 
 FDateTime FDateTime::FromUnixTimestamp(int64 UnixTime)

@@ -4,10 +4,10 @@
 // (proleptic Gregorian calendar, no time zone of its own).
 
 #include "core/CoreTypes.h"
+#include "core/String.h"
 #include "core/Timespan.h"
 
 #include <compare>
-#include <string>
 
 /// Day of the week as returned by FDateTime::GetDayOfWeek (0001-01-01 was a Monday).
 enum class EDayOfWeek : uint8
@@ -107,10 +107,10 @@ public:
     int64 ToUnixTimestamp() const;
 
     /// ISO 8601 text of the clamped instant, "YYYY-MM-DDTHH:MM:SS.mmmZ".
-    std::string ToIso8601() const;
+    FString ToIso8601() const;
 
     /// Text of the clamped instant, "YYYY.MM.DD-HH.MM.SS".
-    std::string ToString() const;
+    FString ToString() const;
 
     /// The instant a number of seconds after 1970-01-01 00:00:00 (saturating).
     static FDateTime FromUnixTimestamp(int64 UnixTime);

@@ -178,7 +178,7 @@ TEST(DateTime, TicksOutsideTheCalendarClamp)
         EXPECT_EQ(Time.GetDayOfWeek(), EDayOfWeek::Monday);
         EXPECT_EQ(Time.GetDate(), FDateTime::MinValue());
         EXPECT_EQ(Time.GetTimeOfDay(), FTimespan::Zero());
-        EXPECT_EQ(Time.ToIso8601(), "0001-01-01T00:00:00.000Z");
+        EXPECT_STREQ(*Time.ToIso8601(), "0001-01-01T00:00:00.000Z");
     }
 
     const int64 Above[] = {MaxTicks + 1, MaxTicks + ETimespan::TicksPerDay * 400, std::numeric_limits<int64>::max()};
@@ -191,7 +191,7 @@ TEST(DateTime, TicksOutsideTheCalendarClamp)
         EXPECT_EQ(Time.GetDayOfYear(), 365);
         EXPECT_EQ(Time.GetDayOfWeek(), EDayOfWeek::Friday);
         EXPECT_EQ(Time.GetDate(), FDateTime(9999, 12, 31));
-        EXPECT_EQ(Time.ToString(), "9999.12.31-23.59.59");
+        EXPECT_STREQ(*Time.ToString(), "9999.12.31-23.59.59");
     }
     EXPECT_TRUE(FDateTime(MaxTicks).IsInCalendar());
 
@@ -237,9 +237,9 @@ TEST(DateTime, UnixTimestamps)
 TEST(DateTime, TextForms)
 {
     const FDateTime Time(2020, 6, 21, 2, 4, 5, 7);
-    EXPECT_EQ(Time.ToIso8601(), "2020-06-21T02:04:05.007Z");
-    EXPECT_EQ(Time.ToString(), "2020.06.21-02.04.05");
-    EXPECT_EQ(FDateTime(12, 1, 2).ToIso8601(), "0012-01-02T00:00:00.000Z");
+    EXPECT_STREQ(*Time.ToIso8601(), "2020-06-21T02:04:05.007Z");
+    EXPECT_STREQ(*Time.ToString(), "2020.06.21-02.04.05");
+    EXPECT_STREQ(*FDateTime(12, 1, 2).ToIso8601(), "0012-01-02T00:00:00.000Z");
 }
 
 TEST(Timespan, FieldsAndTotals)
