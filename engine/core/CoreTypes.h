@@ -1,0 +1,48 @@
+#pragma once
+
+// Fixed-width integer names used throughout the engine and modules, and the
+// invariant check.
+
+#include <cstdint>
+#include <source_location>
+
+using int8 = std::int8_t;
+using int16 = std::int16_t;
+using int32 = std::int32_t;
+using int64 = std::int64_t;
+using uint8 = std::uint8_t;
+using uint16 = std::uint16_t;
+using uint32 = std::uint32_t;
+using uint64 = std::uint64_t;
+using TCHAR = char;
+
+/// Index value meaning "none" in engine containers.
+inline constexpr int32 INDEX_NONE = -1;
+
+/// Called when an invariant fails. The default prints the failed location and aborts.
+using FCheckFailureHandler = void (*)(const char* Message, const std::source_location& Where);
+
+/// Replaces the handler run when a check fails; returns the previous one. Tests
+/// install one that throws so that a programming error can be detected.
+FCheckFailureHandler SetCheckFailureHandler(FCheckFailureHandler Handler);
+
+/// Reports a failed invariant through the current handler.
+[[noreturn]] void ReportCheckFailure(const char* Message, const std::source_location& Where);
+
+/// Asserts an invariant; a false condition is a programming error.
+inline void check(bool bCondition, const std::source_location Where = std::source_location::current())
+{
+    if (!bCondition) [[unlikely]]
+    {
+        ReportCheckFailure("check failed", Where);
+    }
+}
+
+/// Asserts an invariant with a message.
+inline void checkf(bool bCondition, const char* Message, const std::source_location Where = std::source_location::current())
+{
+    if (!bCondition) [[unlikely]]
+    {
+        ReportCheckFailure(Message, Where);
+    }
+}

@@ -1,0 +1,269 @@
+#include "object/PropertyTypes.h"
+
+#include "object/ScriptEvent.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <unordered_map>
+
+double FloatToJsonNumber(float Value)
+{
+    char Buffer[32];
+    std::snprintf(Buffer, sizeof(Buffer), "%.9g", static_cast<double>(Value));
+    return std::strtod(Buffer, nullptr);
+}
+
+bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const
+{
+    if (!Json.is_string())
+    {
+        Error = "expected a string";
+        return false;
+    }
+    Get(Value) = FString(Json.get<std::string>());
+    return true;
+}
+
+bool FNameProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const
+{
+    if (!Json.is_string())
+    {
+        Error = "expected a name string";
+        return false;
+    }
+    Get(Value) = FName(Json.get<std::string>().c_str());
+    return true;
+}
+
+bool ImportEnumJson(const UEnum* Enum, const nlohmann::json& Json, int64& OutValue, std::string& Error)
+{
+    if (!Json.is_string())
+    {
+        Error = "expected a value name of " + Enum->GetName().ToStdString();
+        return false;
+    }
+    std::string Text = Json.get<std::string>();
+    // Accept "EName::Value" as well as "Value".
+    const size_t Scope = Text.rfind("::");
+    if (Scope != std::string::npos)
+    {
+        Text = Text.substr(Scope + 2);
+    }
+    const FName ValueName(Text.c_str());
+    for (int32 Index = 0; Index < Enum->NumEnums(); ++Index)
+    {
+        if (Enum->GetNameByIndex(Index) == ValueName)
+        {
+            OutValue = Enum->GetValueByIndex(Index);
+            return true;
+        }
+    }
+    Error = "'" + Json.get<std::string>() + "' is not a value of " + Enum->GetName().ToStdString();
+    return false;
+}
+
+nlohmann::json ExportEnumJson(const UEnum* Enum, int64 Value)
+{
+    const FName Name = Enum->GetNameByValue(Value);
+    return Name.IsNone() ? nlohmann::json(Value) : nlohmann::json(Name.ToString().ToStdString());
+}
+
+namespace
+{
+// A default-constructed copy of a struct value, destroyed on scope exit.
+class FStructScratch
+{
+public:
+    FStructScratch(const UScriptStruct* InStruct, const void* Source) : Struct(InStruct)
+    {
+        const FStructOps& Ops = Struct->GetOps();
+        Data = ::operator new(static_cast<size_t>(Ops.Size), std::align_val_t(static_cast<size_t>(Ops.Alignment)));
+        Ops.Construct(Data);
+        Ops.Copy(Data, Source);
+    }
+    ~FStructScratch()
+    {
+        const FStructOps& Ops = Struct->GetOps();
+        Ops.Destruct(Data);
+        ::operator delete(Data, std::align_val_t(static_cast<size_t>(Ops.Alignment)));
+    }
+    FStructScratch(const FStructScratch&) = delete;
+    FStructScratch& operator=(const FStructScratch&) = delete;
+    void* Get() const { return Data; }
+
+private:
+    const UScriptStruct* Struct;
+    void* Data = nullptr;
+};
+} // namespace
+
+bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error)
+{
+    const TArray<FProperty*> Fields = Struct->GetProperties();
+    FStructScratch Scratch(Struct, Value);
+    if (Json.is_array())
+    {
+        // Positional form, e.g. [x, y, z] for a vector.
+        if (static_cast<int32>(Json.size()) != Fields.Num())
+        {
+            Error = "expected " + std::to_string(Fields.Num()) + " values for " + Struct->GetName().ToStdString();
+            return false;
+        }
+        for (int32 Index = 0; Index < Fields.Num(); ++Index)
+        {
+            FProperty* Field = Fields[Index];
+            if (!Field->ImportJson(Field->ContainerPtrToValuePtr(Scratch.Get()), Json[static_cast<size_t>(Index)], Context, Error))
+            {
+                Error = Field->GetName().ToStdString() + ": " + Error;
+                return false;
+            }
+        }
+    }
+    else if (Json.is_object())
+    {
+        for (const auto& [Key, FieldJson] : Json.items())
+        {
+            FProperty* Field = Struct->FindPropertyByName(FName(Key.c_str()));
+            if (!Field)
+            {
+                Error = "unknown field '" + Key + "' of " + Struct->GetName().ToStdString();
+                return false;
+            }
+            if (!Field->ImportJson(Field->ContainerPtrToValuePtr(Scratch.Get()), FieldJson, Context, Error))
+            {
+                Error = Key + ": " + Error;
+                return false;
+            }
+        }
+    }
+    else
+    {
+        Error = "expected an object for " + Struct->GetName().ToStdString();
+        return false;
+    }
+    Struct->GetOps().Copy(Value, Scratch.Get());
+    return true;
+}
+
+nlohmann::json ExportStructJson(const UScriptStruct* Struct, const void* Value)
+{
+    nlohmann::json Out = nlohmann::json::object();
+    for (FProperty* Field : Struct->GetProperties())
+    {
+        Out[Field->GetName().ToStdString()] = Field->ExportJson(Field->ContainerPtrToValuePtr(Value));
+    }
+    return Out;
+}
+
+void ClearStructReferences(const UScriptStruct* Struct, void* Value)
+{
+    for (FProperty* Field : Struct->GetProperties())
+    {
+        Field->ClearDestroyedReferences(Field->ContainerPtrToValuePtr(Value));
+    }
+}
+
+bool StructContainsObjectReference(const UScriptStruct* Struct)
+{
+    for (FProperty* Field : Struct->GetProperties())
+    {
+        if (Field->ContainsObjectReference())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error)
+{
+    if (Json.is_null())
+    {
+        OutObject = nullptr;
+        return true;
+    }
+    if (!Json.is_string())
+    {
+        Error = "expected an object name or null";
+        return false;
+    }
+    const FString Text(Json.get<std::string>());
+    UObject* Found = nullptr;
+    if (Context.ResolveObject)
+    {
+        Found = Context.ResolveObject(Text, Class, Error);
+    }
+    else
+    {
+        Error = "no object named '" + Text.ToStdString() + "'";
+    }
+    if (!Found)
+    {
+        return false;
+    }
+    if (!Found->IsA(Class))
+    {
+        Error = "'" + Text.ToStdString() + "' is not a " + Class->GetName().ToStdString();
+        return false;
+    }
+    OutObject = Found;
+    return true;
+}
+
+nlohmann::json ExportObjectJson(const UObject* Object)
+{
+    return Object ? nlohmann::json(Object->GetName().ToStdString()) : nlohmann::json(nullptr);
+}
+
+bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, std::string& Error)
+{
+    if (Json.is_null())
+    {
+        OutClass = nullptr;
+        return true;
+    }
+    if (!Json.is_string())
+    {
+        Error = "expected a class name or null";
+        return false;
+    }
+    UClass* Class = UClass::FindClass(FName(Json.get<std::string>().c_str()));
+    if (!Class)
+    {
+        Error = "unknown class '" + Json.get<std::string>() + "'";
+        return false;
+    }
+    if (!Class->IsChildOf(BaseClass))
+    {
+        Error = "class '" + Json.get<std::string>() + "' is not a " + BaseClass->GetName().ToStdString();
+        return false;
+    }
+    OutClass = Class;
+    return true;
+}
+
+FName ScriptEventName(const char* Name)
+{
+    static std::unordered_map<const char*, FName> Cache;
+    auto Found = Cache.find(Name);
+    if (Found == Cache.end())
+    {
+        Found = Cache.emplace(Name, FName(Name)).first;
+    }
+    return Found->second;
+}
+
+bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName)
+{
+    const UFunction* Function = Object->FindFunction(EventName);
+    if (!Function)
+    {
+        return true;
+    }
+    if (Function->HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly) && !Object->HasScriptAuthority())
+    {
+        return false;
+    }
+    return !(Function->HasAnyFunctionFlags(FUNC_BlueprintCosmetic) && Object->IsOnDedicatedServer());
+}

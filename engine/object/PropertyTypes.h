@@ -1,0 +1,452 @@
+#pragma once
+
+// Typed properties for every value type that reflection supports, and
+// MakeProperty<T>, which picks the right one for a C++ type.
+
+#include "core/Array.h"
+#include "core/Name.h"
+#include "core/String.h"
+#include "object/Class.h"
+#include "object/EnumAsByte.h"
+#include "object/Object.h"
+#include "object/Property.h"
+#include "object/SubclassOf.h"
+#include "object/WeakObjectPtr.h"
+
+#include <bit>
+#include <concepts>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+
+/// The reflected structure of an engine value type (FVector, FRotator, ...); specialised by the engine.
+template <typename T>
+struct TBaseStructure
+{
+};
+
+template <typename T>
+concept CHasStaticStruct = requires {
+    { T::StaticStruct() } -> std::convertible_to<UScriptStruct*>;
+};
+template <typename T>
+concept CHasBaseStructure = requires {
+    { TBaseStructure<T>::Get() } -> std::convertible_to<UScriptStruct*>;
+};
+template <typename T>
+concept CReflectedStruct = CHasStaticStruct<T> || CHasBaseStructure<T>;
+
+template <typename T>
+UScriptStruct* GetStaticStruct()
+{
+    if constexpr (CHasStaticStruct<T>)
+    {
+        return T::StaticStruct();
+    }
+    else
+    {
+        return TBaseStructure<T>::Get();
+    }
+}
+
+/// Properties with value semantics implement storage through T itself.
+template <typename T>
+class TPropertyBase : public FProperty
+{
+public:
+    TPropertyBase(FName InName, int32 InOffset, EPropertyFlags InFlags)
+        : FProperty(InName, InOffset, static_cast<int32>(sizeof(T)), static_cast<int32>(alignof(T)), InFlags) {}
+
+    void InitializeValue(void* Dest) const override { new (Dest) T(); }
+    void DestroyValue(void* Value) const override { static_cast<T*>(Value)->~T(); }
+    void CopyValue(void* Dest, const void* Src) const override { *static_cast<T*>(Dest) = *static_cast<const T*>(Src); }
+
+    static T& Get(void* Value) { return *static_cast<T*>(Value); }
+    static const T& Get(const void* Value) { return *static_cast<const T*>(Value); }
+};
+
+template <typename T>
+class TNumericProperty final : public TPropertyBase<T>
+{
+public:
+    using TPropertyBase<T>::TPropertyBase;
+
+    FString GetCPPType() const override
+    {
+        if constexpr (std::is_same_v<T, bool>) { return "bool"; }
+        else if constexpr (std::is_same_v<T, uint8>) { return "uint8"; }
+        else if constexpr (std::is_same_v<T, int32>) { return "int32"; }
+        else if constexpr (std::is_same_v<T, uint32>) { return "uint32"; }
+        else if constexpr (std::is_same_v<T, int64>) { return "int64"; }
+        else if constexpr (std::is_same_v<T, float>) { return "float"; }
+        else { return "double"; }
+    }
+    bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            if (!Json.is_boolean())
+            {
+                Error = "expected true or false";
+                return false;
+            }
+            this->Get(Value) = Json.get<bool>();
+        }
+        else if constexpr (std::is_floating_point_v<T>)
+        {
+            if (!Json.is_number())
+            {
+                Error = "expected a number";
+                return false;
+            }
+            this->Get(Value) = static_cast<T>(Json.get<double>());
+        }
+        else
+        {
+            const bool bIntegral = Json.is_number_integer() || (Json.is_number_float() && Json.get<double>() == static_cast<double>(static_cast<int64>(Json.get<double>())));
+            if (!bIntegral)
+            {
+                Error = "expected a whole number";
+                return false;
+            }
+            const double Number = Json.get<double>();
+            if (Number < static_cast<double>(std::numeric_limits<T>::min()) || Number > static_cast<double>(std::numeric_limits<T>::max()))
+            {
+                Error = "number out of range for " + std::string(*GetCPPType());
+                return false;
+            }
+            this->Get(Value) = Json.is_number_integer() ? static_cast<T>(Json.get<int64>()) : static_cast<T>(Number);
+        }
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override
+    {
+        if constexpr (std::is_same_v<T, float>)
+        {
+            return FloatToJsonNumber(this->Get(Value));
+        }
+        else
+        {
+            return this->Get(Value);
+        }
+    }
+};
+
+class FStrProperty final : public TPropertyBase<FString>
+{
+public:
+    using TPropertyBase<FString>::TPropertyBase;
+    FString GetCPPType() const override { return "FString"; }
+    bool Identical(const void* A, const void* B) const override { return Get(A).Equals(Get(B)); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
+    nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToStdString(); }
+};
+
+class FNameProperty final : public TPropertyBase<FName>
+{
+public:
+    using TPropertyBase<FName>::TPropertyBase;
+    FString GetCPPType() const override { return "FName"; }
+    bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
+    nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToString().ToStdString(); }
+};
+
+/// Shared text conversion of enumeration values.
+bool ImportEnumJson(const UEnum* Enum, const nlohmann::json& Json, int64& OutValue, std::string& Error);
+nlohmann::json ExportEnumJson(const UEnum* Enum, int64 Value);
+
+/// An enum class or a TEnumAsByte; StaticEnum<E>() supplies its names.
+template <typename TStorage, typename E>
+class TEnumProperty final : public TPropertyBase<TStorage>
+{
+public:
+    using TPropertyBase<TStorage>::TPropertyBase;
+    UEnum* GetEnum() const { return StaticEnum<E>(); }
+    FString GetCPPType() const override { return GetEnum()->GetName(); }
+    bool Identical(const void* A, const void* B) const override { return ToInt(this->Get(A)) == ToInt(this->Get(B)); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    {
+        int64 Number = 0;
+        if (!ImportEnumJson(GetEnum(), Json, Number, Error))
+        {
+            return false;
+        }
+        this->Get(Value) = TStorage(static_cast<E>(Number));
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override { return ExportEnumJson(GetEnum(), ToInt(this->Get(Value))); }
+    static int64 ToInt(const TStorage& Stored) { return static_cast<int64>(static_cast<E>(Stored)); }
+};
+
+/// Shared text conversion of structure values.
+bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error);
+nlohmann::json ExportStructJson(const UScriptStruct* Struct, const void* Value);
+void ClearStructReferences(const UScriptStruct* Struct, void* Value);
+bool StructContainsObjectReference(const UScriptStruct* Struct);
+
+template <typename T>
+class TStructProperty final : public TPropertyBase<T>
+{
+public:
+    using TPropertyBase<T>::TPropertyBase;
+    UScriptStruct* GetStruct() const { return GetStaticStruct<T>(); }
+    FString GetCPPType() const override { return FString("F") + GetStruct()->GetName(); }
+    bool Identical(const void* A, const void* B) const override { return GetStruct()->CompareValues(A, B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    {
+        return ImportStructJson(GetStruct(), Value, Json, Context, Error);
+    }
+    nlohmann::json ExportJson(const void* Value) const override { return ExportStructJson(GetStruct(), Value); }
+    void ClearDestroyedReferences(void* Value) const override { ClearStructReferences(GetStruct(), Value); }
+    bool ContainsObjectReference() const override { return StructContainsObjectReference(GetStruct()); }
+};
+
+/// Shared text conversion of object references.
+bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error);
+nlohmann::json ExportObjectJson(const UObject* Object);
+
+template <typename T>
+class TObjectProperty final : public TPropertyBase<T*>
+{
+public:
+    using TPropertyBase<T*>::TPropertyBase;
+    UClass* GetPropertyClass() const { return T::StaticClass(); }
+    FString GetCPPType() const override { return FString("U") + GetPropertyClass()->GetName() + FString("*"); }
+    bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    {
+        UObject* Object = nullptr;
+        if (!ImportObjectJson(GetPropertyClass(), Json, Context, Object, Error))
+        {
+            return false;
+        }
+        this->Get(Value) = static_cast<T*>(Object);
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override { return ExportObjectJson(this->Get(Value)); }
+    void ClearDestroyedReferences(void* Value) const override
+    {
+        T*& Object = this->Get(Value);
+        if (Object && Object->IsPendingKill())
+        {
+            Object = nullptr;
+        }
+    }
+    bool ContainsObjectReference() const override { return true; }
+};
+
+template <typename T>
+class TWeakObjectProperty final : public TPropertyBase<TWeakObjectPtr<T>>
+{
+public:
+    using TPropertyBase<TWeakObjectPtr<T>>::TPropertyBase;
+    FString GetCPPType() const override { return FString("TWeakObjectPtr<U") + T::StaticClass()->GetName() + FString(">"); }
+    bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    {
+        UObject* Object = nullptr;
+        if (!ImportObjectJson(T::StaticClass(), Json, Context, Object, Error))
+        {
+            return false;
+        }
+        this->Get(Value) = static_cast<T*>(Object);
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override { return ExportObjectJson(this->Get(Value).Get()); }
+};
+
+/// Shared text conversion of class references.
+bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, std::string& Error);
+
+template <typename T>
+class TClassProperty final : public TPropertyBase<TSubclassOf<T>>
+{
+public:
+    using TPropertyBase<TSubclassOf<T>>::TPropertyBase;
+    FString GetCPPType() const override { return FString("TSubclassOf<") + T::StaticClass()->GetName() + FString(">"); }
+    bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    {
+        UClass* Class = nullptr;
+        if (!ImportClassJson(T::StaticClass(), Json, Class, Error))
+        {
+            return false;
+        }
+        this->Get(Value) = TSubclassOf<T>(Class);
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override
+    {
+        UClass* Class = this->Get(Value).Get();
+        return Class ? nlohmann::json(Class->GetName().ToStdString()) : nlohmann::json(nullptr);
+    }
+};
+
+template <typename T>
+std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags Flags);
+
+template <typename T>
+class TArrayProperty final : public TPropertyBase<TArray<T>>
+{
+public:
+    TArrayProperty(FName InName, int32 InOffset, EPropertyFlags InFlags)
+        : TPropertyBase<TArray<T>>(InName, InOffset, InFlags), Inner(MakeProperty<T>(InName, 0, CPF_None)) {}
+
+    const FProperty& GetInner() const { return *Inner; }
+    FString GetCPPType() const override { return FString("TArray<") + Inner->GetCPPType() + FString(">"); }
+    bool Identical(const void* A, const void* B) const override
+    {
+        const TArray<T>& Left = this->Get(A);
+        const TArray<T>& Right = this->Get(B);
+        if (Left.Num() != Right.Num())
+        {
+            return false;
+        }
+        for (int32 Index = 0; Index < Left.Num(); ++Index)
+        {
+            if (!Inner->Identical(&Left[Index], &Right[Index]))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    {
+        if (!Json.is_array())
+        {
+            Error = "expected an array";
+            return false;
+        }
+        TArray<T> Elements;
+        Elements.SetNum(static_cast<int32>(Json.size()));
+        for (int32 Index = 0; Index < Elements.Num(); ++Index)
+        {
+            if (!Inner->ImportJson(&Elements[Index], Json[static_cast<size_t>(Index)], Context, Error))
+            {
+                Error = "element " + std::to_string(Index) + ": " + Error;
+                return false;
+            }
+        }
+        this->Get(Value) = std::move(Elements);
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override
+    {
+        nlohmann::json Out = nlohmann::json::array();
+        for (const T& Element : this->Get(Value))
+        {
+            Out.push_back(Inner->ExportJson(&Element));
+        }
+        return Out;
+    }
+    void ClearDestroyedReferences(void* Value) const override
+    {
+        for (T& Element : this->Get(Value))
+        {
+            Inner->ClearDestroyedReferences(&Element);
+        }
+    }
+    bool ContainsObjectReference() const override { return Inner->ContainsObjectReference(); }
+
+private:
+    std::unique_ptr<FProperty> Inner;
+};
+
+template <typename T>
+struct TIsTArray : std::false_type
+{
+};
+template <typename T>
+struct TIsTArray<TArray<T>> : std::true_type
+{
+    using Element = T;
+};
+template <typename T>
+struct TIsSubclassOf : std::false_type
+{
+};
+template <typename T>
+struct TIsSubclassOf<TSubclassOf<T>> : std::true_type
+{
+    using Base = T;
+};
+template <typename T>
+struct TIsWeakObjectPtr : std::false_type
+{
+};
+template <typename T>
+struct TIsWeakObjectPtr<TWeakObjectPtr<T>> : std::true_type
+{
+    using Object = T;
+};
+template <typename T>
+struct TIsEnumAsByte : std::false_type
+{
+};
+template <typename E>
+struct TIsEnumAsByte<TEnumAsByte<E>> : std::true_type
+{
+    using Enum = E;
+};
+
+/// Builds the property for a C++ value type; a type reflection cannot hold fails to compile.
+template <typename T>
+std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags Flags)
+{
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8> || std::is_same_v<T, int32> || std::is_same_v<T, int64> || std::is_same_v<T, uint32> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    {
+        return std::make_unique<TNumericProperty<T>>(Name, Offset, Flags);
+    }
+    else if constexpr (std::is_same_v<T, FString>)
+    {
+        return std::make_unique<FStrProperty>(Name, Offset, Flags);
+    }
+    else if constexpr (std::is_same_v<T, FName>)
+    {
+        return std::make_unique<FNameProperty>(Name, Offset, Flags);
+    }
+    else if constexpr (std::is_enum_v<T>)
+    {
+        return std::make_unique<TEnumProperty<T, T>>(Name, Offset, Flags);
+    }
+    else if constexpr (TIsEnumAsByte<T>::value)
+    {
+        return std::make_unique<TEnumProperty<T, typename TIsEnumAsByte<T>::Enum>>(Name, Offset, Flags);
+    }
+    else if constexpr (TIsTArray<T>::value)
+    {
+        return std::make_unique<TArrayProperty<typename TIsTArray<T>::Element>>(Name, Offset, Flags);
+    }
+    else if constexpr (TIsSubclassOf<T>::value)
+    {
+        return std::make_unique<TClassProperty<typename TIsSubclassOf<T>::Base>>(Name, Offset, Flags);
+    }
+    else if constexpr (TIsWeakObjectPtr<T>::value)
+    {
+        return std::make_unique<TWeakObjectProperty<typename TIsWeakObjectPtr<T>::Object>>(Name, Offset, Flags);
+    }
+    else if constexpr (std::is_pointer_v<T>)
+    {
+        using TObject = std::remove_cv_t<std::remove_pointer_t<T>>;
+        static_assert(std::is_base_of_v<UObject, TObject>, "only object pointers can be reflected");
+        return std::make_unique<TObjectProperty<TObject>>(Name, Offset, Flags);
+    }
+    else
+    {
+        static_assert(CReflectedStruct<T>, "type cannot be reflected: give it a StaticStruct()");
+        return std::make_unique<TStructProperty<T>>(Name, Offset, Flags);
+    }
+}
+
+/// Byte offset of a data member (the Itanium ABI stores member pointers as offsets).
+template <typename TClass, typename TValue>
+int32 MemberOffset(TValue TClass::*Member)
+{
+    static_assert(sizeof(Member) == sizeof(std::ptrdiff_t));
+    return static_cast<int32>(std::bit_cast<std::ptrdiff_t>(Member));
+}
