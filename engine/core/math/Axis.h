@@ -1,0 +1,14 @@
+#pragma once
+
+// Names of the three coordinate axes.
+
+namespace EAxis
+{
+enum Type
+{
+    None,
+    X,
+    Y,
+    Z,
+};
+}
