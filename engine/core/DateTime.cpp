@@ -32,6 +32,7 @@ struct FCivilDate
 
 FCivilDate CivilFromDays(int64 Days)
 {
+    check(Days >= 0 && Days < 3'652'059);
     const int64 Cycles400 = Days / DaysPer400Years;
     Days -= Cycles400 * DaysPer400Years;
     // The last day of a 400-year cycle is day 365 of its fourth century's leap year.
