@@ -63,7 +63,15 @@ FVector ReferenceUp(const FVector& Axis)
 FMatrix FRotationMatrix::MakeFromX(const FVector& XAxis)
 {
     const FVector NewX = XAxis.GetSafeNormal();
-    const FVector NewY = (ReferenceUp(NewX) ^ NewX).GetSafeNormal();
+    if (NewX.IsZero())
+    {
+        return FMatrix(FVector::ZeroVector, FVector::ZeroVector, FVector::ZeroVector, FVector::ZeroVector);
+    }
+    // Y is the horizontal right of X's heading (up x X), so the rotation has roll 0 even for a
+    // nearly vertical X; straight up or down takes heading 0, Y = (0, 1, 0).
+    const FVector Right(-NewX.Y, NewX.X, 0.f);
+    const float RightSizeSquared = Right.SizeSquared();
+    const FVector NewY = RightSizeSquared > 0.f ? Right * FMath::InvSqrt(RightSizeSquared) : FVector(0.f, 1.f, 0.f);
     const FVector NewZ = NewX ^ NewY;
     return FMatrix(NewX, NewY, NewZ, FVector::ZeroVector);
 }

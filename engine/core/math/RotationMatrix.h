@@ -17,7 +17,7 @@ public:
     static FMatrix Make(const FRotator& Rot) { return FRotationMatrix(Rot); }
     /// Matrix of the unit quaternion Rot.
     static FMatrix Make(const FQuat& Rot);
-    /// Rotation whose X axis is XAxis (normalised); Y and Z are chosen, roll 0 up to rounding.
+    /// Rotation whose X axis is XAxis (normalised) with roll 0: Y is horizontal, Z points upwards.
     /// A zero XAxis gives an all-zero rotation part whose Rotator() is (0, 0, 0).
     static FMatrix MakeFromX(const FVector& XAxis);
     /// Rotation whose Y axis is YAxis.
