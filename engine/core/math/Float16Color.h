@@ -20,7 +20,7 @@ public:
     /// All channels +0.
     constexpr FFloat16Color() = default;
     /// Each channel rounded to the nearest half.
-    explicit FFloat16Color(const FLinearColor& Src) : R(Src.R), G(Src.G), B(Src.B), A(Src.A) {}
+    FFloat16Color(const FLinearColor& Src) : R(Src.R), G(Src.G), B(Src.B), A(Src.A) {}
 
     /// The channels widened exactly to float.
     FLinearColor GetFloats() const { return FLinearColor(R.GetFloat(), G.GetFloat(), B.GetFloat(), A.GetFloat()); }
