@@ -110,7 +110,7 @@ enum EFunctionFlags : uint32
     FUNC_NetReliable = 1u << 12,
     FUNC_NetValidate = 1u << 13,
 };
-inline EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B) { return static_cast<EFunctionFlags>(static_cast<uint32>(A) | static_cast<uint32>(B)); }
+constexpr EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B) { return static_cast<EFunctionFlags>(static_cast<uint32>(A) | static_cast<uint32>(B)); }
 
 /// A reflected function. Its parameters are properties laid out in a parameter block.
 class UFunction : public UStruct

@@ -27,7 +27,7 @@ enum EObjectFlags : uint32
     RF_PendingKill = 1u << 3,        // destroyed; deleted at the next collection
     RF_BeginDestroyed = 1u << 4,     // being deleted by the collection
 };
-inline EObjectFlags operator|(EObjectFlags A, EObjectFlags B) { return static_cast<EObjectFlags>(static_cast<uint32>(A) | static_cast<uint32>(B)); }
+constexpr EObjectFlags operator|(EObjectFlags A, EObjectFlags B) { return static_cast<EObjectFlags>(static_cast<uint32>(A) | static_cast<uint32>(B)); }
 
 class UObject
 {

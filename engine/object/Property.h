@@ -32,7 +32,7 @@ enum EPropertyFlags : uint64
     CPF_ConstParm = 1ull << 10,
     CPF_ReferenceParm = 1ull << 11,
 };
-inline EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B) { return static_cast<EPropertyFlags>(static_cast<uint64>(A) | static_cast<uint64>(B)); }
+constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B) { return static_cast<EPropertyFlags>(static_cast<uint64>(A) | static_cast<uint64>(B)); }
 
 /// When a replicated property is sent.
 enum ELifetimeCondition : uint8

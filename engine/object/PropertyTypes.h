@@ -7,6 +7,7 @@
 #include "core/Name.h"
 #include "core/String.h"
 #include "object/Class.h"
+#include "object/CoreStructs.h"
 #include "object/EnumAsByte.h"
 #include "object/Object.h"
 #include "object/Property.h"
@@ -21,11 +22,6 @@
 #include <string>
 #include <type_traits>
 
-/// The reflected structure of an engine value type (FVector, FRotator, ...); specialised by the engine.
-template <typename T>
-struct TBaseStructure
-{
-};
 
 template <typename T>
 concept CHasStaticStruct = requires {
@@ -286,6 +282,24 @@ public:
     }
 };
 
+/// A plain class reference (UClass*).
+class FClassPointerProperty final : public TPropertyBase<UClass*>
+{
+public:
+    using TPropertyBase<UClass*>::TPropertyBase;
+    FString GetCPPType() const override { return "UClass*"; }
+    bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    {
+        return ImportClassJson(UObject::StaticClass(), Json, Get(Value), Error);
+    }
+    nlohmann::json ExportJson(const void* Value) const override
+    {
+        const UClass* Class = Get(Value);
+        return Class ? nlohmann::json(Class->GetName().ToStdString()) : nlohmann::json(nullptr);
+    }
+};
+
 template <typename T>
 std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags Flags);
 
@@ -429,6 +443,10 @@ std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags
     else if constexpr (TIsWeakObjectPtr<T>::value)
     {
         return std::make_unique<TWeakObjectProperty<typename TIsWeakObjectPtr<T>::Object>>(Name, Offset, Flags);
+    }
+    else if constexpr (std::is_same_v<T, UClass*>)
+    {
+        return std::make_unique<FClassPointerProperty>(Name, Offset, Flags);
     }
     else if constexpr (std::is_pointer_v<T>)
     {

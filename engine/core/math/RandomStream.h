@@ -69,6 +69,9 @@ public:
     constexpr bool operator==(const FRandomStream& Other) const { return InitialSeed == Other.InitialSeed && Seed == Other.Seed; }
 
 private:
+    template <typename T>
+    friend struct TBaseStructure;
+
     /// One LCG step: Seed = Seed * 196314165 + 907633515 (mod 2^32).
     void MutateSeed() const
     {

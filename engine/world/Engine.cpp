@@ -1,0 +1,72 @@
+#include "world/Engine.h"
+
+#include "object/ModuleManager.h"
+#include "object/Reflection.h"
+#include "world/World.h"
+
+UEngine* GEngine = nullptr;
+
+UClass* UEngine::StaticClass()
+{
+    static UClass* Class = DefineClass<UEngine>("/Script/Engine", "Engine", CLASS_None, [](TClassBuilder<UEngine>&) {});
+    return Class;
+}
+
+UEngine::UEngine() = default;
+
+void UEngine::AddOnScreenDebugMessage(int32 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage, bool bNewerOnTop, const FVector2D& TextScale)
+{
+#if UE_BUILD_SHIPPING
+    (void)Key, (void)TimeToDisplay, (void)DisplayColor, (void)DebugMessage, (void)bNewerOnTop, (void)TextScale;
+#else
+    const FOnScreenDebugMessage Message{Key, TimeToDisplay, DisplayColor, DebugMessage, TextScale};
+    if (Key >= 0)
+    {
+        for (FOnScreenDebugMessage& Existing : OnScreenMessages)
+        {
+            if (Existing.Key == Key)
+            {
+                Existing = Message;
+                return;
+            }
+        }
+    }
+    if (bNewerOnTop)
+    {
+        OnScreenMessages.Insert(Message, 0);
+    }
+    else
+    {
+        OnScreenMessages.Add(Message);
+    }
+#endif
+}
+
+UWorld* UEngine::GetWorldFromContextObject(const UObject* Object, EGetWorldErrorMode ErrorMode) const
+{
+    UWorld* World = Object ? Object->GetWorld() : nullptr;
+    checkf(World || ErrorMode != EGetWorldErrorMode::Assert, "no world for the context object");
+    return World;
+}
+
+void FEngineLoop::Init()
+{
+    if (GEngine)
+    {
+        return;
+    }
+    FModuleManager::Get().StartupAllModules();
+    GEngine = NewObject<UEngine>(nullptr, UEngine::StaticClass(), FName("GameEngine"));
+}
+
+void FEngineLoop::Exit()
+{
+    if (!GEngine)
+    {
+        return;
+    }
+    FModuleManager::Get().ShutdownAllModules();
+    GEngine->MarkPendingKill();
+    GEngine = nullptr;
+    UWorld::CollectGarbageWithWorlds();
+}

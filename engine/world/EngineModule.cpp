@@ -1,0 +1,106 @@
+// Registers the engine's own reflected types as the module "Engine".
+
+#include "object/ModuleManager.h"
+#include "object/Reflection.h"
+#include "render/Texture2D.h"
+#include "world/Actor.h"
+#include "world/BlueprintFunctionLibrary.h"
+#include "world/Controller.h"
+#include "world/Engine.h"
+#include "world/GameplayStatics.h"
+#include "world/HitResult.h"
+#include "world/Landscape.h"
+#include "world/Level.h"
+#include "world/MovementComponent.h"
+#include "world/Pawn.h"
+#include "world/PhysicsVolume.h"
+#include "world/PlayerCameraManager.h"
+#include "world/PlayerController.h"
+#include "world/PrimitiveComponent.h"
+#include "world/SceneComponent.h"
+#include "world/SphereComponent.h"
+#include "world/StaticMesh.h"
+#include "world/StaticMeshComponent.h"
+#include "world/World.h"
+
+template <>
+UEnum* StaticEnum<EEndPlayReason::Type>()
+{
+    static UEnum* Enum = DefineEnum<EEndPlayReason::Type>("/Script/Engine", "EEndPlayReason",
+        {{"Destroyed", EEndPlayReason::Destroyed}, {"LevelTransition", EEndPlayReason::LevelTransition},
+            {"EndPlayInEditor", EEndPlayReason::EndPlayInEditor}, {"RemovedFromWorld", EEndPlayReason::RemovedFromWorld}, {"Quit", EEndPlayReason::Quit}});
+    return Enum;
+}
+
+template <>
+UEnum* StaticEnum<ENetRole>()
+{
+    static UEnum* Enum = DefineEnum<ENetRole>("/Script/Engine", "ENetRole",
+        {{"ROLE_None", ROLE_None}, {"ROLE_SimulatedProxy", ROLE_SimulatedProxy}, {"ROLE_AutonomousProxy", ROLE_AutonomousProxy}, {"ROLE_Authority", ROLE_Authority}});
+    return Enum;
+}
+
+template <>
+UEnum* StaticEnum<ECollisionEnabled::Type>()
+{
+    static UEnum* Enum = DefineEnum<ECollisionEnabled::Type>("/Script/Engine", "ECollisionEnabled",
+        {{"NoCollision", ECollisionEnabled::NoCollision}, {"QueryOnly", ECollisionEnabled::QueryOnly}, {"PhysicsOnly", ECollisionEnabled::PhysicsOnly},
+            {"QueryAndPhysics", ECollisionEnabled::QueryAndPhysics}});
+    return Enum;
+}
+
+UScriptStruct* FHitResult::StaticStruct()
+{
+    static UScriptStruct* Struct = DefineStruct<FHitResult>("/Script/Engine", "HitResult", [](TStructBuilder<FHitResult>& B) {
+        B.Property("bBlockingHit", &FHitResult::bBlockingHit, CPF_BlueprintReadOnly);
+        B.Property("bStartPenetrating", &FHitResult::bStartPenetrating, CPF_BlueprintReadOnly);
+        B.Property("FaceIndex", &FHitResult::FaceIndex, CPF_BlueprintReadOnly);
+        B.Property("Time", &FHitResult::Time, CPF_BlueprintReadOnly);
+        B.Property("Distance", &FHitResult::Distance, CPF_BlueprintReadOnly);
+        B.Property("Location", &FHitResult::Location, CPF_BlueprintReadOnly);
+        B.Property("ImpactPoint", &FHitResult::ImpactPoint, CPF_BlueprintReadOnly);
+        B.Property("Normal", &FHitResult::Normal, CPF_BlueprintReadOnly);
+        B.Property("ImpactNormal", &FHitResult::ImpactNormal, CPF_BlueprintReadOnly);
+        B.Property("TraceStart", &FHitResult::TraceStart, CPF_BlueprintReadOnly);
+        B.Property("TraceEnd", &FHitResult::TraceEnd, CPF_BlueprintReadOnly);
+        B.Property("PenetrationDepth", &FHitResult::PenetrationDepth, CPF_BlueprintReadOnly);
+        B.Property("Actor", &FHitResult::Actor, CPF_BlueprintReadOnly);
+        B.Property("Component", &FHitResult::Component, CPF_BlueprintReadOnly);
+        B.Property("BoneName", &FHitResult::BoneName, CPF_BlueprintReadOnly);
+    });
+    return Struct;
+}
+
+AActor* FHitResult::GetActor() const
+{
+    return Actor.Get();
+}
+
+UPrimitiveComponent* FHitResult::GetComponent() const
+{
+    return Component.Get();
+}
+
+UClass* UBlueprintFunctionLibrary::StaticClass()
+{
+    static UClass* Class = DefineClass<UBlueprintFunctionLibrary>("/Script/Engine", "BlueprintFunctionLibrary", CLASS_Abstract, [](TClassBuilder<UBlueprintFunctionLibrary>&) {});
+    return Class;
+}
+
+namespace
+{
+class FEngineModule final : public IModuleInterface
+{
+};
+
+const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return std::make_unique<FEngineModule>(); },
+    {&UObject::StaticClass, &UEngine::StaticClass, &UWorld::StaticClass, &ULevel::StaticClass, &AActor::StaticClass, &APawn::StaticClass,
+        &AController::StaticClass, &APlayerController::StaticClass, &APlayerCameraManager::StaticClass, &APhysicsVolume::StaticClass,
+        &ALandscape::StaticClass, &UActorComponent::StaticClass, &USceneComponent::StaticClass, &UPrimitiveComponent::StaticClass,
+        &USphereComponent::StaticClass, &UStaticMeshComponent::StaticClass, &UMovementComponent::StaticClass, &UStaticMesh::StaticClass,
+        &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass},
+    {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
+        &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
+        &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct},
+    {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>});
+} // namespace

@@ -1,0 +1,179 @@
+#include "world/TickFunction.h"
+
+#include "world/Actor.h"
+#include "world/ActorComponent.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+FTickFunction::~FTickFunction()
+{
+    UnRegisterTickFunction();
+    for (FTickFunction* Prerequisite : Prerequisites)
+    {
+        std::erase(Prerequisite->Dependents, this);
+    }
+    for (FTickFunction* Dependent : Dependents)
+    {
+        std::erase(Dependent->Prerequisites, this);
+    }
+}
+
+void FTickFunction::RegisterTickFunction(UWorld* World)
+{
+    if (!bCanEverTick || !World || RegisteredWorld)
+    {
+        return;
+    }
+    RegisteredWorld = World;
+    bEnabled = bStartWithTickEnabled;
+    EnabledFrame = World->GetFrameNumber();
+    AccumulatedTime = 0.f;
+    TimeUntilTick = TickInterval;
+    World->GetTickTaskManager().Add(*this);
+}
+
+void FTickFunction::UnRegisterTickFunction()
+{
+    if (RegisteredWorld)
+    {
+        RegisteredWorld->GetTickTaskManager().Remove(*this);
+        RegisteredWorld = nullptr;
+    }
+}
+
+void FTickFunction::SetTickFunctionEnable(bool bInEnabled)
+{
+    if (bInEnabled && !bEnabled && RegisteredWorld)
+    {
+        EnabledFrame = RegisteredWorld->GetFrameNumber();
+    }
+    bEnabled = bInEnabled;
+    // An unregistered function keeps the wish for when it registers.
+    if (!RegisteredWorld)
+    {
+        bStartWithTickEnabled = bInEnabled;
+    }
+}
+
+void FTickFunction::AddPrerequisite(UObject* TargetObject, FTickFunction& Target)
+{
+    if (!TargetObject || &Target == this || std::find(Prerequisites.begin(), Prerequisites.end(), &Target) != Prerequisites.end())
+    {
+        return;
+    }
+    Prerequisites.push_back(&Target);
+    Target.Dependents.push_back(this);
+}
+
+void FTickFunction::RemovePrerequisite(UObject* /*TargetObject*/, FTickFunction& Target)
+{
+    std::erase(Prerequisites, &Target);
+    std::erase(Target.Dependents, this);
+}
+
+void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
+{
+    if (IsValid(Target) && Target->HasActorBegunPlay())
+    {
+        Target->TickActor(DeltaTime, TickType, *this);
+    }
+}
+
+void FActorComponentTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
+{
+    if (IsValid(Target) && Target->HasBegunPlay() && Target->IsRegistered())
+    {
+        Target->TickComponent(DeltaTime, TickType, this);
+    }
+}
+
+void FTickTaskManager::Add(FTickFunction& Function)
+{
+    Function.RegistrationOrder = NextRegistrationOrder++;
+    Registered.push_back(&Function);
+}
+
+void FTickTaskManager::Remove(FTickFunction& Function)
+{
+    std::erase(Registered, &Function);
+    std::replace(FrameList.begin(), FrameList.end(), &Function, static_cast<FTickFunction*>(nullptr));
+}
+
+void FTickTaskManager::Visit(FTickFunction* Function, uint64 FrameNumber)
+{
+    if (Function->VisitFrame == FrameNumber)
+    {
+        return;
+    }
+    Function->VisitFrame = FrameNumber;
+    Function->ActualGroup = Function->TickGroup;
+    for (FTickFunction* Prerequisite : Function->Prerequisites)
+    {
+        if (Prerequisite->EligibleFrame == FrameNumber)
+        {
+            Visit(Prerequisite, FrameNumber);
+            Function->ActualGroup = std::max(Function->ActualGroup, Prerequisite->ActualGroup);
+        }
+    }
+    FrameList.push_back(Function);
+}
+
+void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
+{
+    FrameList.clear();
+    FrameDelta.clear();
+    // Registration order is the tie-break everywhere, so the order is the same every run.
+    std::vector<FTickFunction*> Candidates;
+    for (FTickFunction* Function : Registered)
+    {
+        if (!Function->bEnabled || Function->EnabledFrame >= FrameNumber)
+        {
+            continue;
+        }
+        Function->AccumulatedTime += DeltaSeconds;
+        if (Function->TickInterval > 0.f)
+        {
+            Function->TimeUntilTick -= DeltaSeconds;
+            if (Function->TimeUntilTick > 0.f)
+            {
+                continue;
+            }
+            Function->TimeUntilTick += Function->TickInterval;
+            if (Function->TimeUntilTick <= 0.f)
+            {
+                Function->TimeUntilTick = Function->TickInterval;
+            }
+        }
+        Function->EligibleFrame = FrameNumber;
+        Candidates.push_back(Function);
+    }
+    for (FTickFunction* Function : Candidates)
+    {
+        Visit(Function, FrameNumber);
+    }
+    std::stable_sort(FrameList.begin(), FrameList.end(), [](const FTickFunction* A, const FTickFunction* B) { return A->ActualGroup < B->ActualGroup; });
+    for (FTickFunction* Function : FrameList)
+    {
+        FrameDelta.push_back(Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds);
+        Function->AccumulatedTime = 0.f;
+    }
+}
+
+void FTickTaskManager::RunTickGroup(ETickingGroup Group, ELevelTick TickType)
+{
+    for (size_t Index = 0; Index < FrameList.size(); ++Index)
+    {
+        FTickFunction* Function = FrameList[Index];
+        if (Function && Function->ActualGroup == Group && Function->bEnabled)
+        {
+            Function->ExecuteTick(FrameDelta[Index], TickType);
+        }
+    }
+}
+
+void FTickTaskManager::EndFrame()
+{
+    FrameList.clear();
+    FrameDelta.clear();
+}

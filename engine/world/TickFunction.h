@@ -1,0 +1,93 @@
+#pragma once
+
+// Tick functions: each runs once a frame in its tick group, after its prerequisites.
+
+#include "core/CoreTypes.h"
+#include "world/EngineTypes.h"
+
+#include <vector>
+
+class UObject;
+class UWorld;
+class AActor;
+class UActorComponent;
+
+class FTickFunction
+{
+public:
+    FTickFunction() = default;
+    virtual ~FTickFunction();
+    FTickFunction(const FTickFunction&) = delete;
+    FTickFunction& operator=(const FTickFunction&) = delete;
+
+    ETickingGroup TickGroup = TG_PrePhysics; // group the function runs in
+    bool bCanEverTick = false;               // false: never registered
+    bool bStartWithTickEnabled = true;       // enabled when registered
+    float TickInterval = 0.f;                // s between runs; 0 ticks every frame
+
+    /// Runs the tick; DeltaTime in s.
+    virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) = 0;
+
+    /// Adds the function to World's ticking; it first runs in the next frame.
+    void RegisterTickFunction(UWorld* World);
+    void UnRegisterTickFunction();
+    bool IsTickFunctionRegistered() const { return RegisteredWorld != nullptr; }
+    /// The only gate of a registered function; enabling during a frame takes effect next frame.
+    void SetTickFunctionEnable(bool bInEnabled);
+    bool IsTickFunctionEnabled() const { return bEnabled; }
+    /// Makes this function run after Target within a frame. TargetObject owns Target.
+    void AddPrerequisite(UObject* TargetObject, FTickFunction& Target);
+    void RemovePrerequisite(UObject* TargetObject, FTickFunction& Target);
+    const std::vector<FTickFunction*>& GetPrerequisites() const { return Prerequisites; }
+
+private:
+    friend class FTickTaskManager;
+
+    UWorld* RegisteredWorld = nullptr;
+    bool bEnabled = false;
+    uint64 EnabledFrame = 0;     // world frame during which it was last enabled or registered
+    uint64 RegistrationOrder = 0;
+    float TimeUntilTick = 0.f;   // s, for TickInterval
+    std::vector<FTickFunction*> Prerequisites;
+    std::vector<FTickFunction*> Dependents;
+    // Scratch for ordering a frame.
+    uint64 EligibleFrame = 0;
+    uint64 VisitFrame = 0;
+    float AccumulatedTime = 0.f; // s since the last run, for TickInterval
+    ETickingGroup ActualGroup = TG_PrePhysics;
+};
+
+struct FActorTickFunction final : public FTickFunction
+{
+    AActor* Target = nullptr; // actor that ticks
+    void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
+};
+
+struct FActorComponentTickFunction final : public FTickFunction
+{
+    UActorComponent* Target = nullptr; // component that ticks
+    void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
+};
+
+/// Runs the registered tick functions of one world, group by group, in a fixed order.
+class FTickTaskManager
+{
+public:
+    void Add(FTickFunction& Function);
+    void Remove(FTickFunction& Function);
+    /// Collects the functions that run this frame (registered and enabled before it began).
+    void StartFrame(uint64 FrameNumber, float DeltaSeconds);
+    /// Runs the collected functions of one group.
+    void RunTickGroup(ETickingGroup Group, ELevelTick TickType);
+    /// Clears the frame's list.
+    void EndFrame();
+    int32 NumRegistered() const { return static_cast<int32>(Registered.size()); }
+
+private:
+    void Visit(FTickFunction* Function, uint64 FrameNumber);
+
+    std::vector<FTickFunction*> Registered;
+    std::vector<FTickFunction*> FrameList;
+    std::vector<float> FrameDelta;
+    uint64 NextRegistrationOrder = 1;
+};
