@@ -1,7 +1,9 @@
 // GoogleTest entry point shared by every test binary. A failed check() throws
-// std::logic_error so that tests can detect programming errors.
+// std::logic_error so that tests can detect programming errors. Every module
+// starts before the first test, as it does before the first world.
 
 #include "core/CoreTypes.h"
+#include "world/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +22,8 @@ int main(int argc, char** argv)
 {
     SetCheckFailureHandler(&ThrowOnCheckFailure);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    FEngineLoop::Init();
+    const int Result = RUN_ALL_TESTS();
+    FEngineLoop::Exit();
+    return Result;
 }
