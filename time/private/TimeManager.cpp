@@ -1,0 +1,238 @@
+#include "TimeManager.h"
+
+#include "core/PlatformTime.h"
+#include "core/Timespan.h"
+#include "object/Reflection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/// First day of the daylight-saving window in a common year (20 March); one later in a leap year.
+constexpr int32 DaylightSavingsFirstDay = 79;
+/// Day after the window in a common year (22 September); one later in a leap year.
+constexpr int32 DaylightSavingsEndDay = 265;
+
+/// floor(Value) as an int32, saturating at the int32 limits; NaN gives 0.
+int32 FloorToInt32Saturated(float Value)
+{
+    if (std::isnan(Value))
+    {
+        return 0;
+    }
+    const double Floored = std::floor(static_cast<double>(Value));
+    constexpr double Lowest = std::numeric_limits<int32>::min();
+    constexpr double Highest = std::numeric_limits<int32>::max();
+    return static_cast<int32>(std::clamp(Floored, Lowest, Highest));
+}
+
+/// floor(Value) as a tick count, saturating at the int64 limits; NaN gives 0.
+int64 FloorToTicksSaturated(float Value)
+{
+    if (std::isnan(Value))
+    {
+        return 0;
+    }
+    const double Floored = std::floor(static_cast<double>(Value));
+    // 2^63 is exactly representable; anything at or beyond it saturates.
+    constexpr double Limit = 9223372036854775808.0;
+    if (Floored >= Limit)
+    {
+        return std::numeric_limits<int64>::max();
+    }
+    if (Floored < -Limit)
+    {
+        return std::numeric_limits<int64>::min();
+    }
+    return static_cast<int64>(Floored);
+}
+} // namespace
+
+UClass* ATimeManager::StaticClass()
+{
+    static UClass* Class = DefineClass<ATimeManager>("/Script/TimePlugin", "TimeManager", CLASS_None, [](TClassBuilder<ATimeManager>& B) {
+        constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+        B.Property("bUseSystemTime", &ATimeManager::bUseSystemTime, Edit);
+        B.Property("bAutoTick", &ATimeManager::bAutoTick, Edit);
+        B.Property("bFreezeTime", &ATimeManager::bFreezeTime, Edit);
+        B.Property("CurrentLocalTime", &ATimeManager::CurrentLocalTime, Edit);
+        B.Property("Latitude", &ATimeManager::Latitude, Edit);
+        B.Property("Longitude", &ATimeManager::Longitude, Edit);
+        B.Property("OffsetUTC", &ATimeManager::OffsetUTC, Edit);
+        B.Property("bAllowDaylightSavings", &ATimeManager::bAllowDaylightSavings, Edit);
+        B.Property("TimeScaleMultiplier", &ATimeManager::TimeScaleMultiplier, Edit);
+        B.Property("OffsetDST", &ATimeManager::OffsetDST, CPF_BlueprintReadOnly);
+        B.Property("DayOfYear", &ATimeManager::DayOfYear, CPF_BlueprintReadOnly);
+        B.Property("bDaylightSavingsActive", &ATimeManager::bDaylightSavingsActive, CPF_BlueprintReadOnly);
+        B.Property("LSTM", &ATimeManager::LSTM, CPF_BlueprintReadOnly);
+
+        constexpr EFunctionFlags Callable = FUNC_BlueprintCallable;
+        constexpr EFunctionFlags Pure = FUNC_BlueprintCallable | FUNC_BlueprintPure;
+        B.Function("GetDayOfYear", &ATimeManager::GetDayOfYear, Callable, {"time"});
+        B.Function("GetDayPhase", &ATimeManager::GetDayPhase, Pure);
+        B.Function("GetDaysInMonth", &ATimeManager::GetDaysInMonth, Callable, {"year", "month"});
+        B.Function("GetDaysInYear", &ATimeManager::GetDaysInYear, Callable, {"year"});
+        B.Function("GetElapsedDayInMinutes", &ATimeManager::GetElapsedDayInMinutes, Callable);
+        B.Function("GetYearPhase", &ATimeManager::GetYearPhase, Pure);
+        B.Function("IncrementTime", &ATimeManager::IncrementTime, Callable, {"in_deltaSeconds"});
+        B.Function("InitializeTime", &ATimeManager::InitializeTime, Callable, {"in_Time"});
+        B.Function("IsLeapYear", &ATimeManager::IsLeapYear, Callable, {"year"});
+        B.Function("SetCurrentLocalTime", &ATimeManager::SetCurrentLocalTime, Callable, {"in_Time"});
+    });
+    return Class;
+}
+
+ATimeManager::ATimeManager()
+{
+    PrimaryActorTick.bCanEverTick = true;
+}
+
+void ATimeManager::BeginPlay()
+{
+    Super::BeginPlay();
+    FTimeDate Start = CurrentLocalTime;
+    if (bUseSystemTime)
+    {
+        int32 DayOfWeek = 0;
+        FPlatformTime::SystemTime(Start.Year, Start.Month, DayOfWeek, Start.Day, Start.Hour, Start.Minute, Start.Second,
+            Start.Millisecond);
+    }
+    InitializeTime(Start);
+}
+
+void ATimeManager::Tick(float DeltaSeconds)
+{
+    Super::Tick(DeltaSeconds);
+    if (bAutoTick)
+    {
+        IncrementTime(DeltaSeconds);
+    }
+}
+
+void ATimeManager::InitializeTime(FTimeDate in_Time)
+{
+    FTimeDate Time = in_Time;
+    Time.Year = std::clamp(Time.Year, 1, 9999);
+    Time.Month = std::clamp(Time.Month, 1, 12);
+    Time.Day = std::clamp(Time.Day, 1, FDateTime::DaysInMonth(Time.Year, Time.Month));
+    Time.Hour = std::clamp(Time.Hour, 0, 23);
+    Time.Minute = std::clamp(Time.Minute, 0, 59);
+    Time.Second = std::clamp(Time.Second, 0, 59);
+    Time.Millisecond = std::clamp(Time.Millisecond, 0, 999);
+
+    CurrentDateTime = FDateTime(Time.Year, Time.Month, Time.Day, Time.Hour, Time.Minute, Time.Second, Time.Millisecond);
+    OffsetUTC = std::clamp(OffsetUTC, -12, 12);
+    DayOfYear = CurrentDateTime.GetDayOfYear();
+    UpdateDaylightSavings(Time.Year);
+    OffsetDST = (bAllowDaylightSavings && bDaylightSavingsActive) ? 1 : 0;
+    LSTM = OffsetUTC * 15;
+    Latitude = std::clamp(Latitude, -90.f, 90.f);
+    Longitude = std::clamp(Longitude, -180.f, 180.f);
+
+    CurrentLocalTime = Time;
+    bTimeInitialized = true;
+}
+
+void ATimeManager::IncrementTime(float in_deltaSeconds)
+{
+    if (!bTimeInitialized)
+    {
+        return;
+    }
+    // The scaled step to the nearest tick, worked in single precision.
+    const float ScaledTicks = in_deltaSeconds * TimeScaleMultiplier * 10000000.f + 0.5f;
+    CurrentDateTime += FTimespan(FloorToTicksSaturated(ScaledTicks));
+
+    if (CurrentDateTime.GetDay() != CurrentLocalTime.Day)
+    {
+        DayOfYear = CurrentDateTime.GetDayOfYear();
+        UpdateDaylightSavings(CurrentDateTime.GetYear());
+    }
+
+    CurrentDateTime.GetDate(CurrentLocalTime.Year, CurrentLocalTime.Month, CurrentLocalTime.Day);
+    CurrentLocalTime.Hour = CurrentDateTime.GetHour();
+    CurrentLocalTime.Minute = CurrentDateTime.GetMinute();
+    CurrentLocalTime.Second = CurrentDateTime.GetSecond();
+    CurrentLocalTime.Millisecond = CurrentDateTime.GetMillisecond();
+}
+
+void ATimeManager::SetCurrentLocalTime(float in_Time)
+{
+    const float Hours = in_Time * (1.f / 60.f);
+    const float Minutes = (Hours - std::floor(Hours)) * 60.f;
+    const float Seconds = (Minutes - std::floor(Minutes)) * 60.f;
+
+    FTimeDate Time;
+    CurrentDateTime.GetDate(Time.Year, Time.Month, Time.Day);
+    Time.Hour = FloorToInt32Saturated(Hours);
+    Time.Minute = FloorToInt32Saturated(Minutes);
+    Time.Second = FloorToInt32Saturated(Seconds);
+    Time.Millisecond = FloorToInt32Saturated((Seconds - std::floor(Seconds)) * 1000.f);
+    InitializeTime(Time);
+}
+
+float ATimeManager::GetElapsedDayInMinutes()
+{
+    if (!bTimeInitialized)
+    {
+        return 0.f;
+    }
+    const int64 TicksToday = CurrentDateTime.GetTicks() % ETimespan::TicksPerDay;
+    return static_cast<float>(static_cast<double>(TicksToday) / static_cast<double>(ETimespan::TicksPerMinute));
+}
+
+float ATimeManager::GetDayPhase()
+{
+    if (!bTimeInitialized)
+    {
+        return 0.f;
+    }
+    return GetElapsedDayInMinutes() * (1.f / 1440.f);
+}
+
+float ATimeManager::GetYearPhase()
+{
+    if (!bTimeInitialized)
+    {
+        return 0.f;
+    }
+    const float DaysInYear = static_cast<float>(FDateTime::DaysInYear(CurrentDateTime.GetYear()));
+    const float ElapsedDays = static_cast<float>(CurrentDateTime.GetDayOfYear()) + GetElapsedDayInMinutes() * (1.f / 1440.f);
+    return DaysInYear / ElapsedDays;
+}
+
+int32 ATimeManager::GetDayOfYear(FTimeDate time)
+{
+    if (!FDateTime::Validate(time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second, time.Millisecond))
+    {
+        return 0;
+    }
+    return FDateTime(time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second, time.Millisecond).GetDayOfYear();
+}
+
+int32 ATimeManager::GetDaysInMonth(int32 year, int32 month)
+{
+    if (month < 1 || month > 12)
+    {
+        return 0;
+    }
+    return FDateTime::DaysInMonth(year, month);
+}
+
+int32 ATimeManager::GetDaysInYear(int32 year)
+{
+    return IsLeapYear(year) ? 366 : 365;
+}
+
+bool ATimeManager::IsLeapYear(int32 year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+void ATimeManager::UpdateDaylightSavings(int32 Year)
+{
+    const int32 Leap = IsLeapYear(Year) ? 1 : 0;
+    bDaylightSavingsActive = DayOfYear >= DaylightSavingsFirstDay + Leap && DayOfYear < DaylightSavingsEndDay + Leap;
+}

@@ -1,0 +1,20 @@
+#include "WeatherDataManagerFunctionLibrary.h"
+
+#include "WeatherDataManager.h"
+#include "WeatherDataPluginModule.h"
+#include "object/Reflection.h"
+
+UClass* UWeatherDataManagerFunctionLibrary::StaticClass()
+{
+    static UClass* Class = DefineClass<UWeatherDataManagerFunctionLibrary>("/Script/WeatherDataPlugin",
+        "WeatherDataManagerFunctionLibrary", CLASS_None, [](TClassBuilder<UWeatherDataManagerFunctionLibrary>& B) {
+            B.Function("GetWeatherDataManager", &UWeatherDataManagerFunctionLibrary::GetWeatherDataManager,
+                FUNC_Static | FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject"});
+        });
+    return Class;
+}
+
+AWeatherDataManager* UWeatherDataManagerFunctionLibrary::GetWeatherDataManager(UObject* WorldContextObject)
+{
+    return FModuleManager::Get().LoadModuleChecked<FWeatherDataPluginModule>("WeatherDataPlugin").GetWeatherDataManager(WorldContextObject);
+}
