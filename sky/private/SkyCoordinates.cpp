@@ -21,13 +21,104 @@ double MeanObliquity(double T)
         + U * (7.12 + U * (27.87 + U * (5.79 + 2.45 * U)))))))));
 }
 
-/// Geocentric equatorial rectangular coordinates, astronomical units.
+/// Equatorial rectangular coordinates, astronomical units.
 struct FRectangular
 {
     double X = 0.0;
     double Y = 0.0;
     double Z = 0.0;
 };
+
+/// Apparent ecliptic longitude and latitude, radians.
+struct FApparentEcliptic
+{
+    double Lambda = 0.0;
+    double Beta = 0.0;
+};
+
+/// Right ascension and declination (radians) and distance (astronomical units).
+struct FEquatorial
+{
+    double Alpha = 0.0;
+    double Delta = 0.0;
+    float Distance = 0.f;
+};
+
+/// Altitude before refraction and azimuth from north through east, radians.
+struct FHorizontal
+{
+    double Altitude = 0.0;
+    float Azimuth = 0.f;
+};
+
+/// Adds the nutation: the longitude term to the longitude, the obliquity term to the latitude.
+FApparentEcliptic ApplyNutation(const FEclipticPosition& Position, double T)
+{
+    const double Omega = 2.179916296402613 - 33.75700741414229 * T + 3.6006143470605215e-05 * T * T;
+    const double L2 = 3.5100317563613253 + 1256.663934333684 * T + 9.94837701320648e-06 * T * T;
+    FApparentEcliptic Apparent;
+    Apparent.Lambda = (Position.Longitude + (-0.0047785 * SinF(Omega) - 0.0003667 * SinF(L2))) * DegToRad;
+    Apparent.Beta = (Position.Latitude + (0.002558 * CosF(Omega) - 0.00015339 * CosF(L2))) * DegToRad;
+    return Apparent;
+}
+
+/// Ecliptic to equatorial rectangular coordinates about the mean obliquity.
+FRectangular ToEquatorial(const FApparentEcliptic& Ecliptic, double Distance, double T)
+{
+    const double Epsilon = MeanObliquity(T);
+    const double CosBeta = CosF(Ecliptic.Beta);
+    const double Y0 = Distance * CosBeta * SinF(Ecliptic.Lambda);
+    const double Z0 = Distance * SinF(Ecliptic.Beta);
+    FRectangular P;
+    P.X = Distance * CosBeta * CosF(Ecliptic.Lambda);
+    P.Y = CosF(Epsilon) * Y0 - SinF(Epsilon) * Z0;
+    P.Z = SinF(Epsilon) * Y0 + CosF(Epsilon) * Z0;
+    return P;
+}
+
+/// Moves the origin to an observer on a spherical Earth at latitude Phi and sidereal time Theta.
+void MoveToObserver(FRectangular& P, double Phi, double Theta)
+{
+    const double CosPhi = CosF(Phi);
+    P.X -= EarthRadiusAU * CosPhi * CosF(Theta);
+    P.Y -= EarthRadiusAU * CosPhi * SinF(Theta);
+    P.Z -= EarthRadiusAU * SinF(Phi);
+}
+
+FEquatorial ToSpherical(const FRectangular& P)
+{
+    FEquatorial Equatorial;
+    Equatorial.Delta = P.Z >= 0.0 ? HalfPi : -HalfPi;
+    if (P.X != 0.0 || P.Y != 0.0)
+    {
+        Equatorial.Alpha = Atan2F(P.Y, P.X);
+        const float Planar = std::sqrt(static_cast<float>(P.X * P.X + P.Y * P.Y));
+        Equatorial.Delta = Atan2F(P.Z / Planar, 1.0);
+    }
+    Equatorial.Distance = std::sqrt(static_cast<float>(P.X * P.X + P.Y * P.Y + P.Z * P.Z));
+    return Equatorial;
+}
+
+FHorizontal ToHorizontal(const FEquatorial& Equatorial, double Phi, double Theta)
+{
+    const float HourAngle = static_cast<float>(Theta - Equatorial.Alpha);
+    const double SinDelta = SinF(Equatorial.Delta);
+    const double CosDelta = CosF(Equatorial.Delta);
+    const double SinPhi = SinF(Phi);
+    const double CosPhi = CosF(Phi);
+    const double CosH = CosF(HourAngle);
+    FHorizontal Horizontal;
+    Horizontal.Altitude = AsinF(CosDelta * CosPhi * CosH + SinDelta * SinPhi);
+    Horizontal.Azimuth = static_cast<float>(Atan2F(SinF(HourAngle), CosH * SinPhi - SinDelta * CosPhi / CosDelta))
+        + static_cast<float>(Pi);
+    return Horizontal;
+}
+
+/// Altitude of a body of declination Delta on the meridian, before refraction.
+double TransitAltitude(double Delta, double Phi)
+{
+    return AsinF(SinF(Phi) * SinF(Delta) + CosF(Phi) * CosF(Delta));
+}
 } // namespace
 
 double FSkyCalculator::ApplyRefraction(double Altitude)
@@ -76,85 +167,51 @@ double FSkyCalculator::EventOffset(double Z) const
     return Forward;
 }
 
-FEphemeris FSkyCalculator::MakeEphemeris(const FEclipticPosition& Position, FEphemerisEvents* OutEvents) const
+FEphemerisEvents FSkyCalculator::FindEvents(double Alpha, double Delta, double Theta, double AngularRadius) const
 {
-    const double T = JulianCenturies;
-    const double Phi = ObserverLatitude;
-
-    // Nutation: the longitude term goes to the longitude, the obliquity term to the latitude.
-    const double Omega = 2.179916296402613 - 33.75700741414229 * T + 3.6006143470605215e-05 * T * T;
-    const double L2 = 3.5100317563613253 + 1256.663934333684 * T + 9.94837701320648e-06 * T * T;
-    const double Lambda = (Position.Longitude + (-0.0047785 * SinF(Omega) - 0.0003667 * SinF(L2))) * DegToRad;
-    const double Beta = (Position.Latitude + (0.002558 * CosF(Omega) - 0.00015339 * CosF(L2))) * DegToRad;
-
-    // Ecliptic to equatorial rectangular coordinates.
-    const double Epsilon = MeanObliquity(T);
-    const double CosBeta = CosF(Beta);
-    const double Y0 = Position.Distance * CosBeta * SinF(Lambda);
-    const double Z0 = Position.Distance * SinF(Beta);
-    FRectangular P;
-    P.X = Position.Distance * CosBeta * CosF(Lambda);
-    P.Y = CosF(Epsilon) * Y0 - SinF(Epsilon) * Z0;
-    P.Z = SinF(Epsilon) * Y0 + CosF(Epsilon) * Z0;
-
-    // Topocentric: the observer on a spherical Earth.
-    const double Theta = LocalSiderealTime(JulianDate);
-    const double CosPhi = CosF(Phi);
-    const double SinPhi = SinF(Phi);
-    P.X -= EarthRadiusAU * CosPhi * CosF(Theta);
-    P.Y -= EarthRadiusAU * CosPhi * SinF(Theta);
-    P.Z -= EarthRadiusAU * SinPhi;
-
-    double Alpha = 0.0;
-    double Delta = P.Z >= 0.0 ? HalfPi : -HalfPi;
-    if (P.X != 0.0 || P.Y != 0.0)
-    {
-        Alpha = Atan2F(P.Y, P.X);
-        const float Planar = std::sqrt(static_cast<float>(P.X * P.X + P.Y * P.Y));
-        Delta = Atan2F(P.Z / Planar, 1.0);
-    }
-    const float Distance = std::sqrt(static_cast<float>(P.X * P.X + P.Y * P.Y + P.Z * P.Z));
-
-    // Horizontal coordinates.
-    const float HourAngle = static_cast<float>(Theta - Alpha);
-    const double SinDelta = SinF(Delta);
-    const double CosDelta = CosF(Delta);
-    const double CosH = CosF(HourAngle);
-    const double Altitude = AsinF(CosDelta * CosPhi * CosH + SinDelta * SinPhi);
-    const float Azimuth = static_cast<float>(Atan2F(SinF(HourAngle), CosH * SinPhi - SinDelta * CosPhi / CosDelta))
-        + static_cast<float>(Pi);
-
-    // Horizon crossing, in single precision.
-    const float SinH0 = std::sin(static_cast<float>(HorizonAltitude(Position.AngularRadius)));
-    const float CosHorizonH = (SinH0 - static_cast<float>(SinPhi) * static_cast<float>(SinDelta))
-        / (static_cast<float>(CosPhi) * static_cast<float>(CosDelta));
+    const float SinPhi = std::sin(static_cast<float>(ObserverLatitude));
+    const float CosPhi = std::cos(static_cast<float>(ObserverLatitude));
+    const float SinH0 = std::sin(static_cast<float>(HorizonAltitude(AngularRadius)));
+    const float CosHorizonH = (SinH0 - SinPhi * std::sin(static_cast<float>(Delta))) / (CosPhi * std::cos(static_cast<float>(Delta)));
 
     FEphemerisEvents Events;
     Events.Transit = JulianDate + EventOffset(WrapAngle(Alpha - Theta));
-    if (std::fabs(CosHorizonH) <= 1.f)
+    if (std::fabs(CosHorizonH) <= 1.f) // also false for NaN: no crossing
     {
         const double H0 = std::fabs(AcosF(CosHorizonH));
         Events.Rise = JulianDate + EventOffset(WrapAngle(Alpha - H0 - Theta));
         Events.Set = JulianDate + EventOffset(WrapAngle(Alpha + H0 - Theta));
     }
+    return Events;
+}
+
+FEphemeris FSkyCalculator::MakeEphemeris(const FEclipticPosition& Position, FEphemerisEvents* OutEvents) const
+{
+    const FApparentEcliptic Ecliptic = ApplyNutation(Position, JulianCenturies);
+    FRectangular P = ToEquatorial(Ecliptic, Position.Distance, JulianCenturies);
+    const double Theta = LocalSiderealTime(JulianDate);
+    MoveToObserver(P, ObserverLatitude, Theta);
+    const FEquatorial Equatorial = ToSpherical(P);
+    const FHorizontal Horizontal = ToHorizontal(Equatorial, ObserverLatitude, Theta);
+    const FEphemerisEvents Events = FindEvents(Equatorial.Alpha, Equatorial.Delta, Theta, Position.AngularRadius);
     if (OutEvents)
     {
         *OutEvents = Events;
     }
 
     FEphemeris Record;
-    Record.azimuth = Azimuth;
-    Record.elevation = static_cast<float>(ApplyRefraction(Altitude));
+    Record.azimuth = Horizontal.Azimuth;
+    Record.elevation = static_cast<float>(ApplyRefraction(Horizontal.Altitude));
     Record.rise = static_cast<float>(Events.Rise);
     Record.set = static_cast<float>(Events.Set);
     Record.transit = static_cast<float>(Events.Transit);
-    Record.transitElevation = static_cast<float>(ApplyRefraction(AsinF(SinPhi * SinDelta + CosPhi * CosDelta)));
-    Record.distance = Distance;
-    Record.rightAscension = static_cast<float>(WrapAngle(Alpha));
-    Record.declination = static_cast<float>(Delta);
+    Record.transitElevation = static_cast<float>(ApplyRefraction(TransitAltitude(Equatorial.Delta, ObserverLatitude)));
+    Record.distance = Equatorial.Distance;
+    Record.rightAscension = static_cast<float>(WrapAngle(Equatorial.Alpha));
+    Record.declination = static_cast<float>(Equatorial.Delta);
     Record.illuminationPhase = 100.f;
-    Record.eclipticLongitude = static_cast<float>(Lambda);
-    Record.eclipticLatitude = static_cast<float>(Beta);
+    Record.eclipticLongitude = static_cast<float>(Ecliptic.Lambda);
+    Record.eclipticLatitude = static_cast<float>(Ecliptic.Beta);
     Record.angularRadius = static_cast<float>(Position.AngularRadius);
     return Record;
 }

@@ -118,6 +118,53 @@ double CosineSeries(const FLunarTerm (&Terms)[N], const FLunarArguments& Args)
 /// Passes of the rise, set and transit re-evaluation.
 constexpr int32 SunPasses = 3;
 constexpr int32 MoonPasses = 5;
+
+/// Optical libration in latitude b', radians, from the moon's position and the node (radians).
+float LibrationInLatitude(const FEclipticPosition& Moon, double Node)
+{
+    const float Beta = static_cast<float>(Moon.Latitude * DegToRad);
+    const float W = static_cast<float>(Moon.Longitude * DegToRad - Node);
+    return std::asin(static_cast<float>(
+        ClampUnit(-0.02691705711185932f * std::sin(W) * std::cos(Beta) - 0.9996376633644104f * std::sin(Beta))));
+}
+
+/// Position angle of the moon's axis, radians, in single precision.
+float AxisPositionAngle(float Alpha, double Node, float Libration)
+{
+    const float X = 0.02691705711185932f * std::sin(static_cast<float>(Node));
+    const float Y = 0.02469591610133648f * std::cos(static_cast<float>(Node)) - 0.39763301610946655f;
+    const float Omega = std::atan2(X, Y);
+    return std::asin(static_cast<float>(ClampUnit(std::cos(Alpha - Omega) * std::sqrt(X * X + Y * Y) / std::cos(Libration))));
+}
+
+/// Position angle of the moon's bright limb, radians in [0, 2pi], in single precision.
+float BrightLimbPositionAngle(const FEphemeris& Moon, const FEphemeris& Sun)
+{
+    const float DeltaAlpha = Moon.rightAscension - Sun.rightAscension;
+    const float Delta = Moon.declination;
+    const float SunDelta = Sun.declination;
+    return std::atan2(std::sin(DeltaAlpha) * std::cos(SunDelta),
+               std::cos(DeltaAlpha) * std::sin(Delta) * std::cos(SunDelta) - std::sin(SunDelta) * std::cos(Delta))
+        + static_cast<float>(Pi);
+}
+
+/// Parallactic angle of the moon, radians; 0 at the observer's zenith, where it is undefined.
+float ParallacticAngle(const FEphemeris& Moon, float Phi, double Theta)
+{
+    const float HourAngle = static_cast<float>(Theta - Moon.rightAscension);
+    const float Delta = Moon.declination;
+    const float Denominator = std::tan(Phi) * std::cos(Delta) - std::cos(HourAngle) * std::sin(Delta);
+    const float SinH = std::sin(HourAngle);
+    if (Denominator != 0.f)
+    {
+        return std::atan2(SinH, Denominator);
+    }
+    if (SinH == 0.f)
+    {
+        return 0.f;
+    }
+    return SinH > 0.f ? static_cast<float>(HalfPi) : -static_cast<float>(HalfPi);
+}
 } // namespace
 
 FEclipticPosition FSkyCalculator::ComputeMoonEcliptic()
@@ -197,51 +244,15 @@ FMoonOrientation FSkyCalculator::ComputeMoonOrientation()
 {
     const double T = JulianCenturies;
     const FEclipticPosition Moon = ComputeMoonEcliptic();
-    const float Beta = static_cast<float>(Moon.Latitude * DegToRad);
-
-    // Optical libration in latitude.
     const double Node = 2.182439257173041 - 33.757045547842175 * T + 3.6236526938279465e-05 * T * T
         + 3.7340435603913916e-08 * T * T * T - 9.18642718333881e-10 * T * T * T * T;
-    const float W = static_cast<float>(Moon.Longitude * DegToRad - Node);
-    const float Libration = std::asin(static_cast<float>(
-        ClampUnit(-0.02691705711185932f * std::sin(W) * std::cos(Beta) - 0.9996376633644104f * std::sin(Beta))));
-
-    // Position angle of the axis.
-    const float X = 0.02691705711185932f * std::sin(static_cast<float>(Node));
-    const float Y = 0.02469591610133648f * std::cos(static_cast<float>(Node)) - 0.39763301610946655f;
-    const float Omega = std::atan2(X, Y);
-    const float Alpha = MoonEphemeris.rightAscension;
-    const float Delta = MoonEphemeris.declination;
-    const float Axis = std::asin(static_cast<float>(
-        ClampUnit(std::cos(Alpha - Omega) * std::sqrt(X * X + Y * Y) / std::cos(Libration))));
-
-    // Position angle of the bright limb.
-    const float SunAlpha = SunEphemeris.rightAscension;
-    const float SunDelta = SunEphemeris.declination;
-    const float Limb = std::atan2(std::sin(Alpha - SunAlpha) * std::cos(SunDelta),
-        std::cos(Alpha - SunAlpha) * std::sin(Delta) * std::cos(SunDelta) - std::sin(SunDelta) * std::cos(Delta))
-        + static_cast<float>(Pi);
-
-    // Parallactic angle.
+    const float Libration = LibrationInLatitude(Moon, Node);
     const double Theta = LocalSiderealTime(JulianDate);
-    const float HourAngle = static_cast<float>(Theta - Alpha);
-    const float Phi = static_cast<float>(ObserverLatitude);
-    const float Denominator = std::tan(Phi) * std::cos(Delta) - std::cos(HourAngle) * std::sin(Delta);
-    const float SinH = std::sin(HourAngle);
-    float Parallactic = 0.f;
-    if (Denominator != 0.f)
-    {
-        Parallactic = std::atan2(SinH, Denominator);
-    }
-    else if (SinH != 0.f)
-    {
-        Parallactic = SinH > 0.f ? static_cast<float>(HalfPi) : -static_cast<float>(HalfPi);
-    }
 
     FMoonOrientation Orientation;
-    Orientation.AxisAngle = Axis;
-    Orientation.BrightLimbAngle = Limb;
-    Orientation.ParallacticAngle = Parallactic;
+    Orientation.AxisAngle = AxisPositionAngle(MoonEphemeris.rightAscension, Node, Libration);
+    Orientation.BrightLimbAngle = BrightLimbPositionAngle(MoonEphemeris, SunEphemeris);
+    Orientation.ParallacticAngle = ParallacticAngle(MoonEphemeris, static_cast<float>(ObserverLatitude), Theta);
     Orientation.SiderealTime = Theta;
     return Orientation;
 }

@@ -114,6 +114,10 @@ private:
     /// The altitude h0 at which a body of this angular radius rises or sets, radians.
     double HorizonAltitude(double AngularRadius) const;
 
+    /// First estimates of rise, set and transit from the body's right ascension and declination
+    /// (radians), the local sidereal time (radians) and the disc's angular radius (radians).
+    FEphemerisEvents FindEvents(double Alpha, double Delta, double Theta, double AngularRadius) const;
+
     /// Offset in days from the instant to the event an hour-angle difference Z (radians) away.
     double EventOffset(double Z) const;
 
