@@ -1,0 +1,26 @@
+#pragma once
+
+// The frame loop: a fixed time step per frame for a given span of game time.
+
+#include "core/CoreTypes.h"
+
+#include <functional>
+
+class UWorld;
+
+class FFrameLoop
+{
+public:
+    struct FSettings
+    {
+        double Seconds = 10.0;         // s of game time to run
+        double FramesPerSecond = 60.0; // frames per s; each frame steps 1/FramesPerSecond s
+        bool bRealTime = true;         // wait for the wall clock between frames; false runs flat out
+    };
+
+    /// Number of frames Settings runs: Seconds * FramesPerSecond, rounded.
+    static int64 NumFrames(const FSettings& Settings);
+    /// Ticks World frame by frame. After each frame that reaches a whole second of loop
+    /// time, calls OnSecond (which may be empty). Returns the frames run.
+    static int64 Run(UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond);
+};

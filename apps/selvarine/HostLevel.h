@@ -1,0 +1,43 @@
+#pragma once
+
+// A level file loaded into a game world that has begun play.
+//
+// Loading reads the file, spawns every actor deferred (so references between
+// actors resolve in any order), builds the components it lists, applies the
+// property values, and only when all of that succeeded finishes the spawns,
+// initialises the world (firing the post-initialisation event) and begins play.
+// On any fault the world is destroyed again: nothing stays half-loaded.
+
+#include "LevelError.h"
+#include "ObjectResolver.h"
+
+#include <memory>
+#include <string>
+
+class UWorld;
+
+class FHostLevel
+{
+public:
+    FHostLevel() = default;
+    ~FHostLevel();
+    FHostLevel(const FHostLevel&) = delete;
+    FHostLevel& operator=(const FHostLevel&) = delete;
+
+    /// Loads the level file at Path; false with OutError on a bad file.
+    bool Load(const std::string& Path, FLevelError& OutError);
+
+    /// The world, once loaded; null before.
+    UWorld* GetWorld() const { return World; }
+    /// Resolves references the way the level file does (actors by name, assets relative to the file).
+    FObjectResolver& GetResolver() const { return *Resolver; }
+    /// Number of actors the file named.
+    int32 GetNumLevelActors() const { return NumLevelActors; }
+
+private:
+    void Release();
+
+    UWorld* World = nullptr;
+    std::unique_ptr<FObjectResolver> Resolver;
+    int32 NumLevelActors = 0;
+};

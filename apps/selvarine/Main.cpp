@@ -1,0 +1,120 @@
+// selvarine: stands in for the game. Starts every module, loads a level file into
+// a game world, begins play and runs the frame loop; or calls a script function
+// on the running level.
+
+#include "FrameLoop.h"
+#include "HostCommand.h"
+#include "HostLevel.h"
+#include "ScriptCall.h"
+#include "StatusLine.h"
+
+#include "world/Engine.h"
+#include "world/World.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+const char* const Usage = R"(usage:
+  selvarine run LEVEL [--seconds S] [--fps F]
+  selvarine call LEVEL [--after S] [--fps F] ACTOR FUNCTION ['JSON-ARGUMENTS']
+  selvarine --help
+
+run   Starts every module, loads LEVEL, initialises the world (post-initialisation
+      event), begins play and runs S seconds (default 10) at F frames per second
+      (default 60), paced by the wall clock. Once a second it prints a status line:
+      the world time, then a section per area of the game.
+
+call  Loads LEVEL, begins play and runs S seconds (default 0) at F frames per second
+      with the same fixed step, without waiting for the wall clock. Then it calls the
+      reflected function FUNCTION on the actor named ACTOR, or on the class default
+      object with ACTOR = Default:CLASSNAME, and prints the return value ("ReturnValue")
+      and every output parameter as one JSON object on one line. Floats have 9
+      significant digits, structures are objects by field name (a vector is
+      {"X":...,"Y":...,"Z":...}), object references are names or null.
+      Arguments are a JSON object by parameter name; values are written as in level
+      properties. A parameter left out keeps its zero value, but an object parameter
+      left out receives the world when it is named WorldContextObject, when it is a
+      World, or when it belongs to a static function and accepts the world.
+
+Level file (JSON):
+  { "world": { "gravityZ": -980 },
+    "actors": [
+      { "class": "OceanManager", "name": "Ocean",
+        "location": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+        "properties": { "NetWorkTimeOffset": 1.5, "WaveClusters": [ { "Length": 1200 } ] },
+        "components": [ { "class": "SphereComponent", "name": "Probe", "attachTo": "root",
+                          "properties": { "SphereRadius": 50 } } ] } ] }
+  - "class" is the reflected class name without its prefix; "name" is unique in the level.
+  - "location" (cm), "rotation" (pitch, yaw, roll in degrees) and "scale" place the actor;
+    an actor whose class creates no root component gets a default scene root for them.
+  - Components attach to "root" (the default) or to a component of the actor listed
+    before them; components that are not scene components take no "attachTo".
+  - Property values: numbers, booleans and strings as they are; enumerations by value
+    name; arrays as arrays; structures as objects by field name (or arrays of all fields
+    in order, such as vectors [x, y, z]); actor references by actor name; class
+    references by class name; assets by path relative to the level file (.png textures).
+  - Any reflected property may be set. Every actor is spawned before any property is
+    applied, so references may name actors further down the file.
+  - A bad file (malformed JSON, unknown class, key or property, wrong value type,
+    missing asset) stops the run before play begins, naming the file, line, actor and
+    property where it can.
+
+exit status: 0 success, 1 bad level file or failed call, 2 bad command line.
+)";
+
+int RunLevel(const FHostCommand& Command, FHostLevel& Level)
+{
+    std::cout << "selvarine: " << Command.LevelPath << ": " << Level.GetNumLevelActors() << " actors, running " << Command.Loop.Seconds
+              << " s at " << Command.Loop.FramesPerSecond << " frames per second" << std::endl;
+    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, [](UWorld& World) { std::cout << FStatusLine::Compose(World) << std::endl; });
+    return 0;
+}
+
+int CallFunction(const FHostCommand& Command, FHostLevel& Level)
+{
+    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, {});
+    std::string Result;
+    std::string Error;
+    if (!FScriptCall::Call(Level, Command.Target, Command.Function, Command.Arguments, Result, Error))
+    {
+        std::cerr << "selvarine: call " << Command.Target << " " << Command.Function << ": " << Error << std::endl;
+        return 1;
+    }
+    std::cout << Result << std::endl;
+    return 0;
+}
+
+int Execute(const FHostCommand& Command)
+{
+    FHostLevel Level;
+    FLevelError Error;
+    if (!Level.Load(Command.LevelPath, Error))
+    {
+        std::cerr << "selvarine: " << Error.Format(Command.LevelPath) << std::endl;
+        return 1;
+    }
+    return Command.Kind == FHostCommand::EKind::Run ? RunLevel(Command, Level) : CallFunction(Command, Level);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    FHostCommand Command;
+    std::string Error;
+    if (!FHostCommand::Parse(argc, argv, Command, Error))
+    {
+        std::cerr << "selvarine: " << Error << "\n\n" << Usage;
+        return 2;
+    }
+    if (Command.Kind == FHostCommand::EKind::Help)
+    {
+        std::cout << Usage;
+        return 0;
+    }
+    FEngineLoop::Init();
+    const int Status = Execute(Command);
+    FEngineLoop::Exit();
+    return Status;
+}

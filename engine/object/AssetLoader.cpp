@@ -1,0 +1,125 @@
+#include "object/AssetLoader.h"
+
+#include "object/Class.h"
+#include "object/Object.h"
+#include "render/Texture2D.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+std::string ToLowerAscii(std::string Text)
+{
+    std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
+std::string ExtensionOf(const FString& Path)
+{
+    return ToLowerAscii(std::filesystem::path(Path.ToStdString()).extension().string());
+}
+
+UObject* LoadPngTexture(const FString& AbsolutePath, UClass* ExpectedClass, FString& OutError)
+{
+    if (!UTexture2D::StaticClass()->IsChildOf(ExpectedClass))
+    {
+        OutError = FString("a .png file holds a Texture2D, not a ") + ExpectedClass->GetName();
+        return nullptr;
+    }
+    return UTexture2D::LoadFromPng(AbsolutePath, OutError);
+}
+} // namespace
+
+FAssetLoaders::FAssetLoaders()
+{
+    Register(".png", &LoadPngTexture);
+}
+
+FAssetLoaders& FAssetLoaders::Get()
+{
+    static FAssetLoaders Instance;
+    return Instance;
+}
+
+void FAssetLoaders::Register(const FString& Extension, FLoader Loader)
+{
+    const std::string Key = ToLowerAscii(Extension.ToStdString());
+    checkf(Key.size() > 1 && Key[0] == '.', "an asset extension starts with a dot");
+    checkf(static_cast<bool>(Loader), "an asset loader must be callable");
+    checkf(FindLoader(FString("file") + FString(Key)) == nullptr, "asset extension registered twice");
+    Entries.push_back({Key, std::move(Loader)});
+}
+
+const FAssetLoaders::FLoader* FAssetLoaders::FindLoader(const FString& Path) const
+{
+    const std::string Extension = ExtensionOf(Path);
+    for (const FEntry& Entry : Entries)
+    {
+        if (Entry.Extension == Extension)
+        {
+            return &Entry.Loader;
+        }
+    }
+    return nullptr;
+}
+
+TArray<FString> FAssetLoaders::GetExtensions() const
+{
+    TArray<FString> Out;
+    for (const FEntry& Entry : Entries)
+    {
+        Out.Add(FString(Entry.Extension));
+    }
+    return Out;
+}
+
+UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedClass, FString& OutError)
+{
+    check(ExpectedClass != nullptr);
+    std::error_code Ignored;
+    const std::filesystem::path Absolute = std::filesystem::absolute(Path.ToStdString(), Ignored).lexically_normal();
+    const std::string Key = Absolute.string();
+    UObject* Object = nullptr;
+    if (const auto Found = Loaded.find(Key); Found != Loaded.end())
+    {
+        Object = Found->second;
+    }
+    else
+    {
+        const FLoader* Loader = FAssetLoaders::Get().FindLoader(FString(Key));
+        if (!Loader)
+        {
+            FString Known;
+            for (const FString& Extension : FAssetLoaders::Get().GetExtensions())
+            {
+                Known += (Known.IsEmpty() ? FString() : FString(", ")) + Extension;
+            }
+            OutError = FString("no asset loader for '") + FString(ExtensionOf(FString(Key))) + FString("' files (known: ") + Known + FString(")");
+            return nullptr;
+        }
+        if (!std::filesystem::is_regular_file(Absolute, Ignored))
+        {
+            OutError = FString("asset file not found: ") + FString(Key);
+            return nullptr;
+        }
+        Object = (*Loader)(FString(Key), ExpectedClass, OutError);
+        if (!Object)
+        {
+            if (OutError.IsEmpty())
+            {
+                OutError = FString("cannot load asset ") + FString(Key);
+            }
+            return nullptr;
+        }
+        Loaded.emplace(Key, Object);
+    }
+    if (!Object->IsA(ExpectedClass))
+    {
+        OutError = FString("asset ") + FString(Key) + FString(" is a ") + Object->GetClass()->GetName() + FString(", not a ") + ExpectedClass->GetName();
+        return nullptr;
+    }
+    return Object;
+}
