@@ -2,6 +2,7 @@
 """Independent double-precision model of the ocean surface, used to work the
 expected numbers of the ocean tests. Run: python3 wave_reference.py"""
 import math
+import struct
 
 OFFSETS = [  # rotation (turns), length, amplitude, steepness, time scale factors
     (0.0, 1.05, 1.4, 1.2, 1.0),
@@ -63,8 +64,13 @@ def damping(red, z0, land_z=0.0, scale_z=1.0, start=-2000.0, top=200.0, power=0.
     return (1 - h) ** power
 
 
+def half(x):
+    """Nearest IEEE binary16 value."""
+    return struct.unpack("e", struct.pack("e", x))[0]
+
+
 def show(label, v):
-    print(label, ", ".join("%.6f" % x for x in v) if isinstance(v, tuple) else "%.9f" % v)
+    print(label, ", ".join("%.6f" % x for x in v) if isinstance(v, tuple) else "%.10g" % v)
 
 
 if __name__ == "__main__":
@@ -84,4 +90,10 @@ if __name__ == "__main__":
     show("srgb 10", srgb_to_linear(10))
     show("damping red 0.5 at rest", damping(0.5, 0.0))
     show("damping red 0.25, land z 500, rest 250", damping(0.25, 250.0, land_z=500.0))
-    show("full damped 0.25", full(P, T, Z0, m=damping(0.25, 250.0, land_z=500.0)))
+    m = damping(0.25, 250.0, land_z=500.0)
+    show("full damped 0.25", full(P, T, Z0, m=m))
+    show("two iterations damped 0.25", full(P, T, Z0, two=True, m=m))
+    show("full damped red 0.5", full(P, T, Z0, m=damping(0.5, 250.0, land_z=250.0)))
+    for b in (188, 20, 10, 0, 255):
+        show("half(srgb(%d))" % b, half(srgb_to_linear(b)))
+    show("half(51/255)", half(51 / 255))
