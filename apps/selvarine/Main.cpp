@@ -66,7 +66,8 @@ exit status: 0 success, 1 bad level file or failed call, 2 bad command line.
 
 int RunLevel(const FHostCommand& Command, FHostLevel& Level)
 {
-    std::cout << "selvarine: " << Command.LevelPath << ": " << Level.GetNumLevelActors() << " actors, running " << Command.Loop.Seconds
+    const int32 Actors = Level.GetNumLevelActors();
+    std::cout << "selvarine: " << Command.LevelPath << ": " << Actors << (Actors == 1 ? " actor" : " actors") << ", running " << Command.Loop.Seconds
               << " s at " << Command.Loop.FramesPerSecond << " frames per second" << std::endl;
     FFrameLoop::Run(*Level.GetWorld(), Command.Loop, [](UWorld& World) { std::cout << FStatusLine::Compose(World) << std::endl; });
     return 0;
