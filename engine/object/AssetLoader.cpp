@@ -26,7 +26,7 @@ UObject* LoadPngTexture(const FString& AbsolutePath, UClass* ExpectedClass, FStr
 {
     if (!UTexture2D::StaticClass()->IsChildOf(ExpectedClass))
     {
-        OutError = FString("a .png file holds a Texture2D, not a ") + ExpectedClass->GetName();
+        OutError = FString("a .png file holds a Texture2D, which is not a kind of ") + ExpectedClass->GetName();
         return nullptr;
     }
     return UTexture2D::LoadFromPng(AbsolutePath, OutError);
@@ -118,7 +118,7 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
     }
     if (!Object->IsA(ExpectedClass))
     {
-        OutError = FString("asset ") + FString(Key) + FString(" is a ") + Object->GetClass()->GetName() + FString(", not a ") + ExpectedClass->GetName();
+        OutError = FString("asset ") + FString(Key) + FString(" holds a ") + Object->GetClass()->GetName() + FString(", which is not a kind of ") + ExpectedClass->GetName();
         return nullptr;
     }
     return Object;
