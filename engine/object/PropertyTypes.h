@@ -13,6 +13,7 @@
 #include "object/Property.h"
 #include "object/SubclassOf.h"
 #include "object/WeakObjectPtr.h"
+#include "net/NetSerialization.h"
 
 #include <bit>
 #include <concepts>
@@ -118,6 +119,8 @@ public:
         }
         return true;
     }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, this->Get(Value)); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, this->Get(Value)); }
     nlohmann::json ExportJson(const void* Value) const override
     {
         if constexpr (std::is_same_v<T, float>)
@@ -139,6 +142,8 @@ public:
     bool Identical(const void* A, const void* B) const override { return Get(A).Equals(Get(B)); }
     bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
     nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToStdString(); }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, Get(Value)); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, Get(Value)); }
 };
 
 class FNameProperty final : public TPropertyBase<FName>
@@ -149,6 +154,8 @@ public:
     bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
     bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
     nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToString().ToStdString(); }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, Get(Value)); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, Get(Value)); }
 };
 
 /// Shared text conversion of enumeration values.
@@ -175,6 +182,17 @@ public:
         return true;
     }
     nlohmann::json ExportJson(const void* Value) const override { return ExportEnumJson(GetEnum(), ToInt(this->Get(Value))); }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteEnumValue(Writer, GetEnum(), ToInt(this->Get(Value))); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override
+    {
+        int64 Number = 0;
+        if (!NetReadEnumValue(Reader, GetEnum(), Number))
+        {
+            return false;
+        }
+        this->Get(Value) = TStorage(static_cast<E>(Number));
+        return true;
+    }
     static int64 ToInt(const TStorage& Stored) { return static_cast<int64>(static_cast<E>(Stored)); }
 };
 
@@ -197,6 +215,8 @@ public:
         return ImportStructJson(GetStruct(), Value, Json, Context, Error);
     }
     nlohmann::json ExportJson(const void* Value) const override { return ExportStructJson(GetStruct(), Value); }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteStruct(Writer, GetStruct(), this->Get(Value)); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadStruct(Reader, GetStruct(), this->Get(Value)); }
     void ClearDestroyedReferences(void* Value) const override { ClearStructReferences(GetStruct(), Value); }
     bool ContainsObjectReference() const override { return StructContainsObjectReference(GetStruct()); }
 };
@@ -224,6 +244,17 @@ public:
         return true;
     }
     nlohmann::json ExportJson(const void* Value) const override { return ExportObjectJson(this->Get(Value)); }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { Writer.WriteObject(this->Get(Value)); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override
+    {
+        UObject* Object = nullptr;
+        if (!NetReadObjectValue(Reader, GetPropertyClass(), Object))
+        {
+            return false;
+        }
+        this->Get(Value) = static_cast<T*>(Object);
+        return true;
+    }
     void ClearDestroyedReferences(void* Value) const override
     {
         T*& Object = this->Get(Value);
@@ -253,6 +284,17 @@ public:
         return true;
     }
     nlohmann::json ExportJson(const void* Value) const override { return ExportObjectJson(this->Get(Value).Get()); }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { Writer.WriteObject(this->Get(Value).Get()); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override
+    {
+        UObject* Object = nullptr;
+        if (!NetReadObjectValue(Reader, T::StaticClass(), Object))
+        {
+            return false;
+        }
+        this->Get(Value) = static_cast<T*>(Object);
+        return true;
+    }
 };
 
 /// Shared text conversion of class references.
@@ -280,6 +322,17 @@ public:
         UClass* Class = this->Get(Value).Get();
         return Class ? nlohmann::json(Class->GetName().ToStdString()) : nlohmann::json(nullptr);
     }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { Writer.WriteClass(this->Get(Value).Get()); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override
+    {
+        UClass* Class = nullptr;
+        if (!NetReadClassValue(Reader, T::StaticClass(), Class))
+        {
+            return false;
+        }
+        this->Get(Value) = TSubclassOf<T>(Class);
+        return true;
+    }
 };
 
 /// A plain class reference (UClass*).
@@ -298,6 +351,8 @@ public:
         const UClass* Class = Get(Value);
         return Class ? nlohmann::json(Class->GetName().ToStdString()) : nlohmann::json(nullptr);
     }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override { Writer.WriteClass(Get(Value)); }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadClassValue(Reader, UObject::StaticClass(), Get(Value)); }
 };
 
 template <typename T>
@@ -357,6 +412,34 @@ public:
             Out.push_back(Inner->ExportJson(&Element));
         }
         return Out;
+    }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override
+    {
+        const TArray<T>& Elements = this->Get(Value);
+        Writer.WriteUInt(static_cast<uint64>(Elements.Num()));
+        for (const T& Element : Elements)
+        {
+            Inner->NetSerialize(Writer, &Element);
+        }
+    }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override
+    {
+        const int32 Count = Reader.ReadArrayNum();
+        if (Reader.IsError())
+        {
+            return false;
+        }
+        TArray<T> Elements;
+        Elements.SetNum(Count);
+        for (T& Element : Elements)
+        {
+            if (!Inner->NetDeserialize(Reader, &Element))
+            {
+                return false;
+            }
+        }
+        this->Get(Value) = std::move(Elements);
+        return true;
     }
     void ClearDestroyedReferences(void* Value) const override
     {

@@ -18,6 +18,7 @@ class USceneComponent;
 class APawn;
 class ULevel;
 class UWorld;
+struct FLifetimeProperty;
 
 class AActor : public UObject
 {
@@ -31,6 +32,7 @@ public:
     FActorTickFunction PrimaryActorTick; // the actor's tick
     float InitialLifeSpan = 0.f;         // s; 0 lives forever; applied at BeginPlay
     bool bReplicates = false;            // replicated to clients
+    bool bReplicateMovement = false;     // the transform replicates after the initial one
     bool bHidden = false;                // hidden in game
 
     // ---- Transform (of the root component; identity without one) ----
@@ -121,6 +123,10 @@ public:
     bool HasAuthority() const { return Role == ROLE_Authority; }
     virtual void SetReplicates(bool bInReplicates);
     bool GetIsReplicated() const { return bReplicates; }
+    void SetReplicateMovement(bool bInReplicateMovement) { bReplicateMovement = bInReplicateMovement; }
+    bool IsReplicatingMovement() const { return bReplicateMovement; }
+    /// Replicated properties and their conditions; overrides call Super first (net/LifetimeProperty.h).
+    virtual void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const;
     ENetMode GetNetMode() const;
     bool HasScriptAuthority() const override { return HasAuthority(); }
     bool IsOnDedicatedServer() const override { return GetNetMode() == NM_DedicatedServer; }

@@ -2,12 +2,14 @@
 
 // A component: behaviour owned by an actor, registered with its world.
 
+#include "core/Array.h"
 #include "object/Object.h"
 #include "world/EngineTypes.h"
 #include "world/TickFunction.h"
 
 class AActor;
 class UWorld;
+struct FLifetimeProperty;
 
 class UActorComponent : public UObject
 {
@@ -55,6 +57,8 @@ public:
     void SetIsReplicated(bool bShouldReplicate) { bReplicates = bShouldReplicate; }
     /// Sets the default in a constructor.
     void SetIsReplicatedByDefault(bool bNewReplicates) { bReplicates = bNewReplicates; }
+    /// Replicated properties and their conditions; overrides call Super first (net/LifetimeProperty.h).
+    virtual void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const;
 
     bool HasScriptAuthority() const override;
     bool IsOnDedicatedServer() const override;

@@ -1,0 +1,144 @@
+#pragma once
+
+// Byte writer and reader of the network wire format.
+//
+// Encoding: unsigned integers are LEB128 varints (7 bits per byte, low first), signed ones are
+// zigzag varints, floats and doubles are IEEE little-endian, strings are a varint byte count
+// followed by UTF-8 bytes, names travel as strings, object references as a varint
+// (GUID << 1 | has-subobject) followed by the subobject's name when that bit is set (GUID 0 is
+// null), and class references as their path ("/Script/Package.Name", empty for null).
+//
+// The reader never reads past its end and never allocates more than its input can hold: the
+// first failure sets an error, every later read returns zero, and callers test IsError().
+
+#include "core/CoreTypes.h"
+#include "core/Name.h"
+#include "core/String.h"
+
+#include <vector>
+
+class UClass;
+class UObject;
+
+/// Maps objects to the references that travel on one connection, and back.
+class INetObjectMap
+{
+public:
+    virtual ~INetObjectMap() = default;
+    /// The GUID of the replicated actor that Object is or belongs to, and the subobject's name
+    /// (None for the actor itself); false when the peer cannot know the object (sent as null).
+    virtual bool GetNetReference(const UObject* Object, uint32& OutGUID, FName& OutSubobject) const = 0;
+    /// The local object for a received reference, or null when there is none (counted).
+    virtual UObject* ResolveNetReference(uint32 GUID, const FString& Subobject) = 0;
+};
+
+/// Why a read failed.
+enum class ENetReadError : uint8
+{
+    None,
+    Truncated,      // ran past the end of the input
+    BadArrayLength, // an array or string longer than the input or the limit
+    BadValue,       // a value outside its type's range (bool, enum, varint overflow)
+    BadClass,       // an unknown class path, or a class of the wrong kind
+    BadReference,   // a malformed object reference
+};
+
+class FNetWriter
+{
+public:
+    /// Writes object references through Map; without one every reference is sent as null.
+    explicit FNetWriter(const INetObjectMap* InMap = nullptr) : Map(InMap) {}
+
+    void WriteByte(uint8 Value) { Bytes.push_back(Value); }
+    void WriteBytes(const void* Data, int32 Num);
+    /// Unsigned LEB128 varint.
+    void WriteUInt(uint64 Value);
+    /// Zigzag varint.
+    void WriteInt(int64 Value);
+    /// Fixed two bytes, little-endian.
+    void WriteUInt16(uint16 Value);
+    void WriteFloat(float Value);
+    void WriteDouble(double Value);
+    void WriteString(const FString& Value);
+    void WriteName(const FName& Value) { WriteString(Value.ToString()); }
+    void WriteObject(const UObject* Object);
+    void WriteClass(const UClass* Class);
+
+    const INetObjectMap* GetObjectMap() const { return Map; }
+    void SetObjectMap(const INetObjectMap* InMap) { Map = InMap; }
+    /// Bytes written so far.
+    int32 Num() const { return static_cast<int32>(Bytes.size()); }
+    const uint8* GetData() const { return Bytes.data(); }
+    const std::vector<uint8>& GetBytes() const { return Bytes; }
+    std::vector<uint8>& GetMutableBytes() { return Bytes; }
+    /// Drops everything after the first Count bytes.
+    void Truncate(int32 Count) { Bytes.resize(static_cast<size_t>(Count)); }
+    void Reset() { Bytes.clear(); }
+
+private:
+    std::vector<uint8> Bytes;
+    const INetObjectMap* Map = nullptr;
+};
+
+class FNetReader
+{
+public:
+    /// Longest string accepted, bytes.
+    static constexpr int32 MaxStringBytes = 1 << 20;
+    /// Longest name accepted, bytes.
+    static constexpr int32 MaxNameBytes = 256;
+    /// Most array elements accepted.
+    static constexpr int32 MaxArrayNum = 1 << 20;
+
+    /// Reads Num bytes at Data; references resolve through Map, or to null without one.
+    FNetReader(const uint8* InData, int32 InNum, INetObjectMap* InMap = nullptr) : Data(InData), Num(InNum), Map(InMap) {}
+
+    bool IsError() const { return Error != ENetReadError::None; }
+    ENetReadError GetError() const { return Error; }
+    /// Records the first error; later reads return zero.
+    void SetError(ENetReadError InError);
+    bool AtEnd() const { return Pos == Num; }
+    int32 GetPosition() const { return Pos; }
+    int32 GetRemaining() const { return Num - Pos; }
+    INetObjectMap* GetObjectMap() const { return Map; }
+    void SetObjectMap(INetObjectMap* InMap) { Map = InMap; }
+
+    uint8 ReadByte();
+    void ReadBytes(void* Out, int32 Count);
+    /// Skips Count bytes.
+    void Skip(int32 Count);
+    uint64 ReadUInt();
+    /// A varint that must fit in 32 bits.
+    uint32 ReadUInt32();
+    int64 ReadInt();
+    /// A zigzag varint that must fit in 32 bits.
+    int32 ReadInt32();
+    uint16 ReadUInt16();
+    float ReadFloat();
+    double ReadDouble();
+    FString ReadString();
+    /// A name; a text seen for the first time is interned only while the network's name budget lasts.
+    FName ReadName();
+    /// A name's text without interning it (subobject names).
+    FString ReadNameText();
+    /// An element count, at most MaxArrayNum and at most the bytes left (each element takes one or more).
+    int32 ReadArrayNum();
+    /// An object reference; null when it is null, unknown, or not an Expected. Malformed input is an error.
+    UObject* ReadObject(const UClass* Expected);
+    /// A class reference: null, or a class that is Base or derives from it. Anything else is an error.
+    UClass* ReadClass(const UClass* Base);
+
+private:
+    bool Need(int32 Count);
+
+    const uint8* Data = nullptr;
+    int32 Num = 0;
+    int32 Pos = 0;
+    INetObjectMap* Map = nullptr;
+    ENetReadError Error = ENetReadError::None;
+};
+
+/// The class registered under Path ("/Script/Package.Name"), or null.
+UClass* FindClassByPath(const FString& Path);
+/// The path of a class, as it travels ("/Script/Package.Name").
+const FString& GetClassNetPath(const UClass* Class);
