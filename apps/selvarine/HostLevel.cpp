@@ -374,13 +374,7 @@ bool FLevelBuilder::CreateComponent(AActor& Actor, const FJson& Entry, const std
     {
         return false;
     }
-    for (UActorComponent* Existing : Actor.GetComponents())
-    {
-        if (Existing->GetFName() == FName(Name.c_str()))
-        {
-            return Fail(FJsonSource::Child(Pointer, "name"), "the actor already has a component named '" + Name + "'");
-        }
-    }
+    // The parent first: attaching to "root" may create the default root, whose name is then taken.
     USceneComponent* Parent = nullptr;
     const bool bScene = Class->IsChildOf(USceneComponent::StaticClass());
     if (bScene)
@@ -394,6 +388,13 @@ bool FLevelBuilder::CreateComponent(AActor& Actor, const FJson& Entry, const std
     else if (Entry.contains("attachTo"))
     {
         return Fail(FJsonSource::Child(Pointer, "attachTo"), "class '" + Class->GetName().ToStdString() + "' is not a scene component and cannot be attached");
+    }
+    for (UActorComponent* Existing : Actor.GetComponents())
+    {
+        if (Existing->GetFName() == FName(Name.c_str()))
+        {
+            return Fail(FJsonSource::Child(Pointer, "name"), "the actor already has a component named '" + Name + "'");
+        }
     }
     UActorComponent* Component = NewObject<UActorComponent>(&Actor, Class, FName(Name.c_str()));
     check(Component != nullptr);

@@ -8,6 +8,9 @@
 #include "world/Actor.h"
 #include "world/World.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 using FJson = nlohmann::json;
@@ -116,6 +119,7 @@ bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const F
     }
     const FImportContext Context = Level.GetResolver().MakeImportContext();
     const std::string FunctionName = Function.GetName().ToStdString();
+    std::vector<const FProperty*> Given;
     for (const auto& [Name, Value] : Arguments.items())
     {
         const FProperty* Param = Function.FindPropertyByName(FName(Name.c_str()));
@@ -130,10 +134,11 @@ bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const F
             Error = "parameter '" + Name + "' of '" + FunctionName + "': " + Message + " (" + std::string(*Param->GetCPPType()) + ")";
             return false;
         }
+        Given.push_back(Param);
     }
     for (const FProperty* Param : Function.GetProperties())
     {
-        if (!Arguments.contains(Param->GetName().ToStdString()) && !Param->HasAnyPropertyFlags(CPF_ReturnParm))
+        if (std::find(Given.begin(), Given.end(), Param) == Given.end() && !Param->HasAnyPropertyFlags(CPF_ReturnParm))
         {
             DefaultToWorld(Function, *Param, Params.ValuePtr(*Param), *Level.GetWorld());
         }

@@ -76,6 +76,17 @@ TArray<FString> FAssetLoaders::GetExtensions() const
     return Out;
 }
 
+FAssetLoaders::FLoadCache::~FLoadCache()
+{
+    for (const auto& [Path, Object] : Loaded)
+    {
+        if (UObject* Live = Object.Get())
+        {
+            Live->MarkPendingKill();
+        }
+    }
+}
+
 UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedClass, FString& OutError)
 {
     check(ExpectedClass != nullptr);
@@ -83,9 +94,9 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
     const std::filesystem::path Absolute = std::filesystem::absolute(Path.ToStdString(), Ignored).lexically_normal();
     const std::string Key = Absolute.string();
     UObject* Object = nullptr;
-    if (const auto Found = Loaded.find(Key); Found != Loaded.end())
+    if (const auto Found = Loaded.find(Key); Found != Loaded.end() && Found->second.IsValid())
     {
-        Object = Found->second;
+        Object = Found->second.Get();
     }
     else
     {
@@ -114,7 +125,7 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
             }
             return nullptr;
         }
-        Loaded.emplace(Key, Object);
+        Loaded[Key] = Object;
     }
     if (!Object->IsA(ExpectedClass))
     {

@@ -13,10 +13,13 @@
 // A loader receives an absolute path and the class the reference expects (it may
 // refuse a class it cannot produce); it returns the new object, or null with a
 // message. Every load goes through an FAssetLoaders::FLoadCache, so a file named
-// twice in one level becomes one object.
+// twice in one level becomes one object. The cache owns the objects of its load:
+// destroying it marks them pending kill, and the next collection deletes them and
+// clears the reflected references to them.
 
 #include "core/Array.h"
 #include "core/String.h"
+#include "object/WeakObjectPtr.h"
 
 #include <functional>
 #include <string>
@@ -36,6 +39,12 @@ public:
     class FLoadCache
     {
     public:
+        FLoadCache() = default;
+        /// Marks every object this cache loaded pending kill.
+        ~FLoadCache();
+        FLoadCache(const FLoadCache&) = delete;
+        FLoadCache& operator=(const FLoadCache&) = delete;
+
         /// The object of the file at Path (made absolute and normalised), loaded on first use.
         /// Null with OutError set when the file is missing, no loader takes its extension,
         /// the loader fails, or the object is not an ExpectedClass.
@@ -44,7 +53,7 @@ public:
         int32 Num() const { return static_cast<int32>(Loaded.size()); }
 
     private:
-        std::unordered_map<std::string, UObject*> Loaded;
+        std::unordered_map<std::string, TWeakObjectPtr<UObject>> Loaded; // by absolute normalised path
     };
 
     /// The registry; ".png" is registered on first use.

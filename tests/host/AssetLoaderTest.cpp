@@ -2,6 +2,7 @@
 
 #include "object/AssetLoader.h"
 #include "object/Class.h"
+#include "object/WeakObjectPtr.h"
 #include "render/PngImage.h"
 #include "render/Texture2D.h"
 #include "world/Actor.h"
@@ -50,10 +51,28 @@ TEST_F(FAssetLoaderTest, EachFileLoadsOncePerCacheWhateverThePathSpelling)
     EXPECT_EQ(Cache.Load(PathOf("tile.png"), UObject::StaticClass(), Error), First) << "a base class accepts the texture";
     EXPECT_EQ(Cache.Num(), 1);
 
-    FAssetLoaders::FLoadCache Other;
-    UObject* Second = Other.Load(PathOf("tile.png"), UTexture2D::StaticClass(), Error);
-    ASSERT_NE(Second, nullptr);
-    EXPECT_NE(Second, First) << "another load builds its own object";
+    TWeakObjectPtr<UObject> Kept(First);
+    {
+        FAssetLoaders::FLoadCache Other;
+        UObject* Second = Other.Load(PathOf("tile.png"), UTexture2D::StaticClass(), Error);
+        ASSERT_NE(Second, nullptr);
+        EXPECT_NE(Second, First) << "another load builds its own object";
+    }
+    EXPECT_TRUE(Kept.IsValid()) << "only the other cache's object goes";
+}
+
+TEST_F(FAssetLoaderTest, DestroyingTheCacheReleasesItsObjects)
+{
+    TWeakObjectPtr<UObject> Loaded;
+    {
+        FAssetLoaders::FLoadCache Cache;
+        FString Error;
+        Loaded = Cache.Load(PathOf("tile.png"), UTexture2D::StaticClass(), Error);
+        ASSERT_TRUE(Loaded.IsValid()) << *Error;
+    }
+    EXPECT_FALSE(Loaded.IsValid());
+    CollectGarbage();
+    EXPECT_EQ(Loaded.GetEvenIfPendingKill(), nullptr) << "the collection deleted it";
 }
 
 TEST_F(FAssetLoaderTest, FailuresSayWhy)

@@ -98,8 +98,10 @@ TEST_F(FHostTest, CallPrintsReturnValueAndOutputsAsOneJsonObject)
         {{"Calm", "GetHeightmapPixel", R"({"U": 0.5, "V": 0.5})"}, R"({"ReturnValue":{"A":1.0,"B":1.0,"G":1.0,"R":1.0}})"},
         // A location given as an object.
         {{"Marker", "GetActorLocation"}, R"({"ReturnValue":{"X":1.0,"Y":2.0,"Z":3.0}})"},
-        // Static function on a class default object; WorldContextObject left out; class by name; array output.
+        // Static function on a class default object; WorldContextObject left out (the world) or given
+        // as null (no world, so no actors); class by name; array output.
         {{"Default:GameplayStatics", "GetAllActorsOfClass", R"({"ActorClass": "OceanManager"})"}, R"({"OutActors":["Calm"]})"},
+        {{"Default:GameplayStatics", "GetAllActorsOfClass", R"({"worldcontextobject": null, "ActorClass": "Actor"})"}, R"({"OutActors":[]})"},
         {{"Default:GameplayStatics", "RebaseLocalOriginOntoZero", R"({"WorldLocation": {"X": 1.1, "Y": 0, "Z": -0.1}})"},
             R"({"ReturnValue":{"X":1.10000002,"Y":0.0,"Z":-0.100000001}})"},
     };
