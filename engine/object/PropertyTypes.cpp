@@ -211,6 +211,19 @@ bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportCo
     return true;
 }
 
+FString GetClassPrefix(const UClass* Class)
+{
+    static const FName ActorName("Actor");
+    for (const UClass* Super = Class; Super; Super = Super->GetSuperClass())
+    {
+        if (Super->GetFName() == ActorName && Super->GetPackage().Equals(FString("/Script/Engine")))
+        {
+            return FString("A");
+        }
+    }
+    return FString("U");
+}
+
 nlohmann::json ExportObjectJson(const UObject* Object)
 {
     return Object ? nlohmann::json(Object->GetName().ToStdString()) : nlohmann::json(nullptr);

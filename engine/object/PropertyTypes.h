@@ -221,6 +221,9 @@ public:
     bool ContainsObjectReference() const override { return StructContainsObjectReference(GetStruct()); }
 };
 
+/// "A" for actor classes, "U" for other object classes, as in their C++ names.
+FString GetClassPrefix(const UClass* Class);
+
 /// Shared text conversion of object references.
 bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error);
 nlohmann::json ExportObjectJson(const UObject* Object);
@@ -231,7 +234,7 @@ class TObjectProperty final : public TPropertyBase<T*>
 public:
     using TPropertyBase<T*>::TPropertyBase;
     UClass* GetPropertyClass() const { return T::StaticClass(); }
-    FString GetCPPType() const override { return FString("U") + GetPropertyClass()->GetName() + FString("*"); }
+    FString GetCPPType() const override { return GetClassPrefix(GetPropertyClass()) + GetPropertyClass()->GetName() + FString("*"); }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
     bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
     {
@@ -271,7 +274,7 @@ class TWeakObjectProperty final : public TPropertyBase<TWeakObjectPtr<T>>
 {
 public:
     using TPropertyBase<TWeakObjectPtr<T>>::TPropertyBase;
-    FString GetCPPType() const override { return FString("TWeakObjectPtr<U") + T::StaticClass()->GetName() + FString(">"); }
+    FString GetCPPType() const override { return FString("TWeakObjectPtr<") + GetClassPrefix(T::StaticClass()) + T::StaticClass()->GetName() + FString(">"); }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
     bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
     {

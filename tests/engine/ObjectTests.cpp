@@ -54,7 +54,7 @@ TEST(ReflectionTest, PropertiesKeepDeclarationOrderFlagsAndParentsFirst)
     const FProperty* Friend = ATestActor::StaticClass()->FindPropertyByName(FName("Friend"));
     EXPECT_TRUE(Friend->HasAnyPropertyFlags(CPF_Replicated));
     EXPECT_EQ(Friend->GetRepCondition(), COND_InitialOnly);
-    EXPECT_EQ(Friend->GetCPPType(), FString("UTestActor*"));
+    EXPECT_EQ(Friend->GetCPPType().ToStdString(), "ATestActor*");
 }
 
 TEST(ReflectionTest, ValuesReadAndWriteAsJsonWithDefaultsFromTheClassDefaultObject)
