@@ -291,23 +291,11 @@ FString FNetReader::ReadNameText()
 FName FNetReader::ReadName()
 {
     const FString Text = ReadNameText();
-    if (IsError() || Text.IsEmpty())
-    {
-        return NAME_None;
-    }
-    auto& Names = NetNames();
-    const auto Found = Names.find(Text.ToStdString());
-    if (Found != Names.end())
-    {
-        return Found->second;
-    }
-    if (Names.size() >= NetNameBudget)
+    FName Name;
+    if (!IsError() && !Text.IsEmpty() && !NetInternName(Text, Name))
     {
         SetError(ENetReadError::BadValue);
-        return NAME_None;
     }
-    const FName Name(*Text);
-    Names.emplace(Text.ToStdString(), Name);
     return Name;
 }
 
@@ -371,6 +359,24 @@ UClass* FNetReader::ReadClass(const UClass* Base)
         return nullptr;
     }
     return Class;
+}
+
+bool NetInternName(const FString& Text, FName& OutName)
+{
+    auto& Names = NetNames();
+    const auto Found = Names.find(Text.ToStdString());
+    if (Found != Names.end())
+    {
+        OutName = Found->second;
+        return true;
+    }
+    if (Names.size() >= NetNameBudget)
+    {
+        return false;
+    }
+    OutName = FName(*Text);
+    Names.emplace(Text.ToStdString(), OutName);
+    return true;
 }
 
 UClass* FindClassByPath(const FString& Path)

@@ -138,6 +138,9 @@ private:
     ENetReadError Error = ENetReadError::None;
 };
 
+/// The name of Text for a name read from the network: known texts always, new ones only while the
+/// process's budget of names first seen on the network lasts. False when it is spent.
+bool NetInternName(const FString& Text, FName& OutName);
 /// The class registered under Path ("/Script/Package.Name"), or null.
 UClass* FindClassByPath(const FString& Path);
 /// The path of a class, as it travels ("/Script/Package.Name").

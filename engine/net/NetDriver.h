@@ -1,0 +1,204 @@
+#pragma once
+
+// The net driver of one world: a server with one connection per client, or a client with one
+// connection to its server, over any transport (net/NetTransport.h).
+//
+// A frame of a networked world runs TickDispatch, the world's tick, then TickFlush (Tick does
+// all three). TickDispatch delivers what arrived: on the server the clients' server calls, on a
+// client the server's channel opens, remote calls, property changes and closes. TickFlush on
+// the server finds this frame's changes and sends, per connection in this order: channel
+// opens, the remote calls queued this frame in call order, property deltas, then closes; on a
+// client it sends the queued server calls.
+//
+// Server: every replicated actor (bReplicates, in play, with authority) gets a net GUID and a
+// channel to every client; a player controller goes to its own client only. A client connecting
+// gets a player controller of the configured class, replicated to it as its autonomous proxy.
+// A client that disconnects, times out or fails a validation loses its connection, its player
+// controller and every actor whose owner chain reaches that controller.
+//
+// Client: each channel open spawns a copy from the class (deferred), with the server's
+// transform, properties (the initial-only ones included), components and attachment, and only
+// then finishes the spawn, so the copy's BeginPlay sees them. The copy's remote role is
+// authority; its local role is autonomous proxy for the client's own player controller and for
+// the pawn that controller possesses, simulated proxy otherwise.
+
+#include "core/Array.h"
+#include "core/CoreTypes.h"
+#include "net/NetConnection.h"
+#include "net/NetObjectSlotMap.h"
+#include "net/NetStats.h"
+#include "net/NetTransport.h"
+#include "net/NetworkObjectInfo.h"
+#include "object/Delegates.h"
+#include "object/Property.h"
+#include "world/EngineTypes.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class AActor;
+class APlayerController;
+class FNetReader;
+class FNetWriter;
+class UClass;
+class UFunction;
+class UObject;
+class UWorld;
+enum class ENetReadError : uint8;
+struct FNetMessageView;
+
+struct FNetServerSettings
+{
+    ENetMode NetMode = NM_DedicatedServer;    // NM_DedicatedServer or NM_ListenServer
+    UClass* PlayerControllerClass = nullptr;  // spawned per client; APlayerController when null
+};
+
+class FNetDriver
+{
+public:
+    /// A server for World (its net mode becomes Settings.NetMode), listening through Transport.
+    static std::unique_ptr<FNetDriver> CreateServer(UWorld* World, std::unique_ptr<INetTransport> Transport,
+        const FNetServerSettings& Settings = FNetServerSettings());
+    /// A client for World (its net mode becomes NM_Client), connecting through Transport.
+    static std::unique_ptr<FNetDriver> CreateClient(UWorld* World, std::unique_ptr<INetTransport> Transport);
+    /// The driver of a world, or null.
+    static FNetDriver* FindForWorld(const UWorld* World);
+
+    ~FNetDriver();
+    FNetDriver(const FNetDriver&) = delete;
+    FNetDriver& operator=(const FNetDriver&) = delete;
+
+    /// Delivers what arrived since the last frame; call before the world ticks.
+    void TickDispatch();
+    /// Sends this frame's replication (server) or server calls (client); call after the world ticks.
+    void TickFlush();
+    /// One frame: TickDispatch, the world's tick of DeltaSeconds s, TickFlush.
+    void Tick(float DeltaSeconds);
+    /// Ends every connection (without notice events on this side) and stops networking.
+    void Shutdown();
+
+    bool IsServer() const { return bServer; }
+    /// The world; null once it was destroyed.
+    UWorld* GetWorld() const { return World; }
+    INetTransport& GetTransport() { return *Transport; }
+    const FNetDriverStats& GetStats() const { return Stats; }
+
+    // ---- Server ----
+    /// Open client connections, in the order they came.
+    TArray<FNetConnection*> GetClientConnections() const;
+    /// The client connection whose player controller Actor's owner chain reaches, or null.
+    FNetConnection* GetOwningConnection(const AActor* Actor) const;
+    /// Closes a client's connection; its player controller and the actors it owns are destroyed.
+    void CloseConnection(FNetConnection& Connection);
+    /// A client connected; its player controller exists.
+    TMulticastDelegate<void(FNetConnection&)> OnClientConnected;
+    /// A client's connection ended; its actors are about to be destroyed.
+    TMulticastDelegate<void(FNetConnection&)> OnClientDisconnected;
+
+    // ---- Client ----
+    /// The connection to the server; null before it connects and after it closed.
+    FNetConnection* GetServerConnection() const;
+    bool IsConnected() const { return GetServerConnection() != nullptr; }
+
+    // ---- Both ----
+    /// Net GUID of a replicated actor (server) or of a copy (client); 0 when it has none.
+    uint32 GetNetGUID(const AActor* Actor) const;
+    /// The actor (server) or copy (client) of a net GUID, or null.
+    AActor* FindActor(uint32 GUID) const;
+
+    // ---- Remote calls: used by CallRemoteFunction (net/RemoteCall.h) ----
+    /// Client: whether Actor's owner chain reaches this client's player controller.
+    bool IsOwnedByThisClient(const AActor* Actor) const;
+    /// Queues a call for the next flush: a multicast to every client the actor is relevant to,
+    /// a client call to the owning connection, a server call to the server. Params is the
+    /// function's parameter block.
+    void SendRemoteCall(UObject* Target, const UFunction* Function, const void* Params);
+    /// Counts and logs a call that was neither run nor sent.
+    void DropRemoteCall(const UObject* Target, const UFunction* Function, const char* Reason);
+
+private:
+    class FObjectMap;
+
+    FNetDriver(UWorld* InWorld, std::unique_ptr<INetTransport> InTransport, bool bInServer);
+    void OnWorldCleanup(UWorld* CleanedWorld);
+    void ReleaseClosedConnections();
+    void SendPackets(FNetConnection& Connection);
+    void CountReadError(ENetReadError Error);
+    void LogDrop(const char* Format, uint64 A = 0, uint64 B = 0, const char* Text = nullptr);
+    static const APlayerController* FindOwningPlayer(const AActor* Actor);
+    bool CheckPacket(FNetConnection& Connection, const TArray<uint8>& Data, TArray<FNetMessageView>& OutMessages);
+
+    // Server (NetDriverServer.cpp)
+    void ServerHandleEvent(FNetTransportEvent& Event);
+    void ServerAddConnection(FNetPeerId Peer);
+    void ServerRemoveConnection(FNetConnection& Connection, bool bNotifyTransport);
+    void ServerReceive(FNetConnection& Connection, const TArray<uint8>& Data);
+    void ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length);
+    void ServerFlush();
+    void ServerSyncActors();
+    FNetworkObjectInfo* FindInfo(const AActor* Actor) const;
+    FNetworkObjectInfo* FindInfo(uint32 GUID) const;
+    FNetworkObjectInfo* RegisterActor(AActor* Actor);
+    void ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor);
+    void UpdateInfo(FNetworkObjectInfo& Info);
+    bool IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const;
+    ENetRole GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const;
+    bool IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const;
+    void ServerFlushConnection(FNetConnection& Connection);
+    void WriteOpens(FNetConnection& Connection);
+    void OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit);
+    void WriteSubobjectOpen(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub,
+        FObjectMap& Map);
+    void WriteCalls(FNetConnection& Connection);
+    void WriteDeltas(FNetConnection& Connection);
+    void WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles);
+    void WriteCloses(FNetConnection& Connection);
+    int32 WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
+        const TArray<int32>& Handles, bool bInitial, FObjectMap& Map);
+    void WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepLayout& Layout, int32 Handle);
+    void ServerQueueCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params);
+
+    // Client (NetDriverClient.cpp)
+    void ClientHandleEvent(FNetTransportEvent& Event);
+    void ClientCloseConnection();
+    void ClientReceive(const TArray<uint8>& Data);
+    void ClientReceiveOpen(const uint8* Payload, int32 Length);
+    void ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length);
+    void ClientReceiveCall(const uint8* Payload, int32 Length);
+    void ClientReceiveDelta(const uint8* Payload, int32 Length);
+    void ClientReceiveSubobjectClose(const uint8* Payload, int32 Length);
+    void ClientReceiveClose(const uint8* Payload, int32 Length);
+    bool ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply);
+    bool ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply);
+    bool ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName);
+    UActorComponent* ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name);
+    void ClientQueueServerCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params);
+    void ClientFlush();
+
+    UWorld* World = nullptr;
+    std::unique_ptr<INetTransport> Transport;
+    bool bServer = false;
+    bool bShutDown = false;
+    FNetDriverStats Stats;
+    FDelegateHandle WorldCleanupHandle;
+    int32 LoggedDrops = 0;
+    uint64 FlushCounter = 0;
+
+    // Server state
+    FNetServerSettings ServerSettings;
+    std::vector<std::unique_ptr<FNetConnection>> Connections; // by slot; null slots are free
+    std::unordered_map<FNetPeerId, FNetConnection*> ConnectionsByPeer;
+    std::vector<std::unique_ptr<FNetConnection>> ClosedConnections; // released between frames
+    std::vector<std::unique_ptr<FNetworkObjectInfo>> Infos;
+    std::unordered_map<uint32, FNetworkObjectInfo*> InfosByGUID;
+    TNetObjectSlotMap<FNetworkObjectInfo*> InfosByActor;
+    TArray<FNetworkObjectInfo*> DirtyInfos;  // changed at this flush
+    TArray<FNetworkObjectInfo*> ClosingInfos; // leaving at this flush
+    TArray<FActorChannel*> OpenedChannels;   // opened by the flush of the current connection
+    uint32 NextGUID = 1;
+    uint64 OpenVisitCounter = 0;
+
+    // Client state
+    std::unique_ptr<FNetConnection> ServerConnection;
+};

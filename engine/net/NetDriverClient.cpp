@@ -1,0 +1,658 @@
+// The client half of the net driver: applying the server's messages to the copies, and sending
+// the server calls. Every received message is read twice: once to check it, writing nowhere,
+// then to apply it, so a malformed message changes nothing.
+
+#include "net/NetDriver.h"
+
+#include "net/NetDriverObjectMap.h"
+#include "net/NetLog.h"
+#include "net/NetPacket.h"
+#include "net/RemoteCall.h"
+#include "net/RepLayout.h"
+#include "object/Class.h"
+#include "world/Actor.h"
+#include "world/ActorComponent.h"
+#include "world/PlayerController.h"
+#include "world/SceneComponent.h"
+#include "world/World.h"
+
+#include <new>
+
+namespace
+{
+constexpr int32 ReliablePacketLimit = 16 * 1024;
+constexpr int32 UnreliablePacketLimit = 1200;
+// Highest subobject index a client accepts.
+constexpr uint32 MaxSubIndex = 4096;
+
+FTransform ReadTransform(FNetReader& Reader)
+{
+    FVector Location;
+    Location.X = Reader.ReadFloat();
+    Location.Y = Reader.ReadFloat();
+    Location.Z = Reader.ReadFloat();
+    FQuat Rotation;
+    Rotation.X = Reader.ReadFloat();
+    Rotation.Y = Reader.ReadFloat();
+    Rotation.Z = Reader.ReadFloat();
+    Rotation.W = Reader.ReadFloat();
+    FVector Scale;
+    Scale.X = Reader.ReadFloat();
+    Scale.Y = Reader.ReadFloat();
+    Scale.Z = Reader.ReadFloat();
+    return FTransform(Rotation, Location, Scale);
+}
+
+// A transform sent on the zero origin, moved onto World's origin.
+FTransform ToLocal(FTransform Transform, const UWorld* World)
+{
+    Transform.SetLocation(Transform.GetLocation() - World->OriginLocation.ToVector());
+    return Transform;
+}
+
+bool IsProxyRole(uint8 Role)
+{
+    return Role == ROLE_SimulatedProxy || Role == ROLE_AutonomousProxy;
+}
+
+// Reads a property value into a scratch value that is thrown away.
+bool CheckPropertyValue(FNetReader& Reader, const FProperty& Property)
+{
+    alignas(16) uint8 Small[128];
+    const bool bSmall = Property.GetSize() <= static_cast<int32>(sizeof(Small)) && Property.GetAlignment() <= 16;
+    void* Value = bSmall ? static_cast<void*>(Small) : ::operator new(static_cast<size_t>(Property.GetSize()), std::align_val_t(static_cast<size_t>(Property.GetAlignment())));
+    Property.InitializeValue(Value);
+    const bool bOk = Property.NetDeserialize(Reader, Value);
+    Property.DestroyValue(Value);
+    if (!bSmall)
+    {
+        ::operator delete(Value, std::align_val_t(static_cast<size_t>(Property.GetAlignment())));
+    }
+    return bOk;
+}
+
+void ApplyAttachment(AActor* Copy, USceneComponent* Parent, const FName& Socket, const FTransform& Relative)
+{
+    USceneComponent* Root = Copy->GetRootComponent();
+    if (!Root)
+    {
+        return;
+    }
+    if (Parent)
+    {
+        if (Root->GetAttachParent() != Parent || Root->GetAttachSocketName() != Socket)
+        {
+            Root->AttachToComponent(Parent, FAttachmentTransformRules::KeepRelativeTransform, Socket);
+        }
+        if (Root->GetAttachParent() == Parent)
+        {
+            Root->SetRelativeTransform(Relative);
+        }
+    }
+    else if (Root->GetAttachParent())
+    {
+        Root->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
+    }
+}
+} // namespace
+
+// ---- Connection ----
+
+void FNetDriver::ClientHandleEvent(FNetTransportEvent& Event)
+{
+    switch (Event.Type)
+    {
+    case FNetTransportEvent::EType::Connected:
+        if (!ServerConnection)
+        {
+            const int32 MaxPacket = Transport->GetMaxPacketSize();
+            ServerConnection = std::make_unique<FNetConnection>(Event.Peer, 0, std::min(ReliablePacketLimit, MaxPacket), std::min(UnreliablePacketLimit, MaxPacket));
+            NetLogf(ENetLogLevel::Log, "connected to server %u", Event.Peer);
+        }
+        break;
+    case FNetTransportEvent::EType::Disconnected:
+        if (ServerConnection && Event.Peer == ServerConnection->GetPeer())
+        {
+            ClientCloseConnection();
+        }
+        break;
+    case FNetTransportEvent::EType::Received:
+        if (ServerConnection && !ServerConnection->bClosed && Event.Peer == ServerConnection->GetPeer())
+        {
+            ClientReceive(Event.Data);
+        }
+        break;
+    }
+}
+
+void FNetDriver::ClientCloseConnection()
+{
+    if (!ServerConnection || ServerConnection->bClosed)
+    {
+        return;
+    }
+    ServerConnection->bClosed = true;
+    ++Stats.ClosedConnections;
+    NetLogf(ENetLogLevel::Log, "connection to server %u closed", ServerConnection->GetPeer());
+    // The copies can no longer follow their server.
+    for (auto& [GUID, Channel] : ServerConnection->GetChannels())
+    {
+        if (AActor* Copy = Channel->GetActor())
+        {
+            Copy->Destroy(true);
+        }
+    }
+    ServerConnection->GetChannels().clear();
+    ClosedConnections.push_back(std::move(ServerConnection));
+}
+
+// ---- Receiving ----
+
+void FNetDriver::ClientReceive(const TArray<uint8>& Data)
+{
+    TArray<FNetMessageView> Messages;
+    if (!CheckPacket(*ServerConnection, Data, Messages))
+    {
+        return;
+    }
+    for (const FNetMessageView& Message : Messages)
+    {
+        if (!GetServerConnection() || bShutDown)
+        {
+            return;
+        }
+        const uint8* Payload = Data.GetData() + Message.Offset;
+        switch (Message.Type)
+        {
+        case ENetMessage::ChannelOpen: ClientReceiveOpen(Payload, Message.Length); break;
+        case ENetMessage::SubobjectOpen: ClientReceiveSubobjectOpen(Payload, Message.Length); break;
+        case ENetMessage::RemoteCall: ClientReceiveCall(Payload, Message.Length); break;
+        case ENetMessage::PropertyDelta: ClientReceiveDelta(Payload, Message.Length); break;
+        case ENetMessage::SubobjectClose: ClientReceiveSubobjectClose(Payload, Message.Length); break;
+        case ENetMessage::ChannelClose: ClientReceiveClose(Payload, Message.Length); break;
+        default:
+            ++Stats.DroppedMessages;
+            LogDrop("dropped a message of unknown type %llu", static_cast<uint64>(Message.Type));
+            break;
+        }
+    }
+}
+
+bool FNetDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply)
+{
+    const int32 Count = Reader.ReadUInt16();
+    for (int32 Index = 0; Index < Count && !Reader.IsError(); ++Index)
+    {
+        const uint32 Handle = Reader.ReadUInt32();
+        if (!Reader.IsError() && Handle >= static_cast<uint32>(Layout.GetNumHandles()))
+        {
+            Reader.SetError(ENetReadError::BadValue);
+        }
+        if (Reader.IsError() || !ClientReadHandle(Reader, Object, Layout, static_cast<int32>(Handle), bApply))
+        {
+            return false;
+        }
+    }
+    return !Reader.IsError();
+}
+
+bool FNetDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply)
+{
+    check(!bApply || Object != nullptr);
+    if (const FRepProperty* Rep = Layout.FindProperty(Handle))
+    {
+        return bApply ? Rep->Property->NetDeserialize(Reader, Rep->Property->ContainerPtrToValuePtr(Object)) : CheckPropertyValue(Reader, *Rep->Property);
+    }
+    AActor* Copy = static_cast<AActor*>(Object);
+    switch (Handle)
+    {
+    case RepHandle_Role:
+    {
+        const uint8 Role = Reader.ReadByte();
+        if (!Reader.IsError() && !IsProxyRole(Role))
+        {
+            Reader.SetError(ENetReadError::BadValue);
+        }
+        if (bApply && !Reader.IsError())
+        {
+            Copy->SetRole(static_cast<ENetRole>(Role));
+            if (Role == ROLE_AutonomousProxy && Cast<APlayerController>(Copy))
+            {
+                ServerConnection->PlayerController = static_cast<APlayerController*>(Copy);
+            }
+        }
+        break;
+    }
+    case RepHandle_Attachment:
+    {
+        const uint8 bAttached = Reader.ReadByte();
+        if (bAttached > 1)
+        {
+            Reader.SetError(ENetReadError::BadValue);
+        }
+        USceneComponent* Parent = nullptr;
+        FName Socket;
+        FTransform Relative;
+        if (bAttached == 1)
+        {
+            Parent = Cast<USceneComponent>(Reader.ReadObject(USceneComponent::StaticClass()));
+            Socket = Reader.ReadName();
+            Relative = ReadTransform(Reader);
+        }
+        if (bApply && !Reader.IsError())
+        {
+            ApplyAttachment(Copy, Parent, Socket, Relative);
+        }
+        break;
+    }
+    case RepHandle_Movement:
+    {
+        const FTransform Transform = ReadTransform(Reader);
+        const USceneComponent* Root = Copy ? Copy->GetRootComponent() : nullptr;
+        if (bApply && !Reader.IsError() && Root && !Root->GetAttachParent())
+        {
+            Copy->SetActorTransform(ToLocal(Transform, World), false, nullptr, ETeleportType::TeleportPhysics);
+        }
+        break;
+    }
+    default: Reader.SetError(ENetReadError::BadValue); break;
+    }
+    return !Reader.IsError();
+}
+
+bool FNetDriver::ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName)
+{
+    const uint32 SubIndex = Reader.ReadUInt32();
+    OutClass = Reader.ReadClass(UActorComponent::StaticClass());
+    OutName = Reader.ReadNameText();
+    if (!Reader.IsError() && (SubIndex == 0 || SubIndex > MaxSubIndex || OutName.IsEmpty()))
+    {
+        Reader.SetError(ENetReadError::BadValue);
+    }
+    if (!Reader.IsError() && (!OutClass || OutClass->HasAnyClassFlags(CLASS_Abstract)))
+    {
+        Reader.SetError(ENetReadError::BadClass);
+    }
+    OutSubIndex = static_cast<int32>(SubIndex);
+    return !Reader.IsError();
+}
+
+UActorComponent* FNetDriver::ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name)
+{
+    if (Channel.Subobjects.Num() <= SubIndex)
+    {
+        Channel.Subobjects.SetNum(SubIndex + 1);
+    }
+    FActorChannel::FClientSubobject& Entry = Channel.Subobjects[SubIndex];
+    UActorComponent* Component = nullptr;
+    for (UActorComponent* Existing : Copy->GetComponents())
+    {
+        if (!Existing->IsPendingKill() && Existing->GetName().Equals(Name, ESearchCase::IgnoreCase))
+        {
+            Component = Existing;
+            break;
+        }
+    }
+    if (Component && !Component->IsA(Class))
+    {
+        NetLogf(ENetLogLevel::Warning, "component %s of %s is not a %s: its replication is ignored", *Name, *Copy->GetName(), *Class->GetName());
+        return nullptr;
+    }
+    bool bCreated = false;
+    FName ComponentName;
+    if (!Component && NetInternName(Name, ComponentName))
+    {
+        Component = NewObject<UActorComponent>(Copy, Class, ComponentName);
+        bCreated = Component != nullptr;
+        USceneComponent* Scene = Cast<USceneComponent>(Component);
+        if (Scene && Copy->GetRootComponent() && Copy->GetRootComponent() != Scene)
+        {
+            Scene->SetupAttachment(Copy->GetRootComponent());
+        }
+    }
+    if (Component)
+    {
+        Entry = FActorChannel::FClientSubobject{Component, Class, bCreated, true};
+    }
+    return Component;
+}
+
+void FNetDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
+{
+    // Check: the header, the actor's values and each subobject's, against their classes' layouts.
+    FNetReader Check(Payload, Length);
+    const uint32 GUID = Check.ReadUInt32();
+    UClass* Class = Check.ReadClass(AActor::StaticClass());
+    const uint8 Role = Check.ReadByte();
+    ReadTransform(Check);
+    if (!Check.IsError() && (!Class || Class->HasAnyClassFlags(CLASS_Abstract)))
+    {
+        Check.SetError(ENetReadError::BadClass);
+    }
+    if (!Check.IsError() && (GUID == 0 || !IsProxyRole(Role)))
+    {
+        Check.SetError(ENetReadError::BadValue);
+    }
+    if (!Check.IsError() && ServerConnection->FindChannel(GUID))
+    {
+        ++Stats.DroppedMessages;
+        LogDrop("dropped an open of net GUID %llu: it is open already", GUID);
+        return;
+    }
+    if (!Check.IsError())
+    {
+        ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), false);
+    }
+    const int32 NumSubobjects = Check.ReadUInt16();
+    TArray<int32> SeenIndices;
+    for (int32 Index = 0; Index < NumSubobjects && !Check.IsError(); ++Index)
+    {
+        int32 SubIndex = 0;
+        UClass* SubClass = nullptr;
+        FString Name;
+        if (ClientReadSubobjectHeader(Check, SubIndex, SubClass, Name))
+        {
+            if (SeenIndices.Contains(SubIndex))
+            {
+                Check.SetError(ENetReadError::BadValue);
+                break;
+            }
+            SeenIndices.Add(SubIndex);
+            ClientReadBlock(Check, nullptr, FRepLayout::Get(SubClass), false);
+        }
+    }
+    if (Check.IsError() || !Check.AtEnd())
+    {
+        CountReadError(Check.GetError());
+        return;
+    }
+
+    // Apply: spawn the copy deferred, set everything, then finish the spawn.
+    FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
+    FNetReader Reader(Payload, Length, &Map);
+    Reader.ReadUInt32();
+    Reader.ReadClass(AActor::StaticClass());
+    Reader.ReadByte();
+    const FTransform SpawnTransform = ToLocal(ReadTransform(Reader), World);
+    FActorSpawnParameters Params;
+    Params.bDeferConstruction = true;
+    Params.bNoFail = true;
+    Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+    AActor* Copy = World->SpawnActor(Class, &SpawnTransform, Params);
+    if (!Copy)
+    {
+        ++Stats.DroppedMessages;
+        NetLogf(ENetLogLevel::Warning, "could not spawn a copy of %s for net GUID %u", *Class->GetName(), GUID);
+        return;
+    }
+    Copy->SetReplicates(true);
+    Copy->SetRole(static_cast<ENetRole>(Role));
+    Copy->SetRemoteRoleForBackwardsCompat(ROLE_Authority);
+    FActorChannel& Channel = ServerConnection->AddChannel(GUID, Copy);
+    ServerConnection->GUIDsByActor.Add(Copy, GUID);
+    if (Role == ROLE_AutonomousProxy && Cast<APlayerController>(Copy))
+    {
+        ServerConnection->PlayerController = static_cast<APlayerController*>(Copy);
+    }
+    ClientReadBlock(Reader, Copy, FRepLayout::Get(Class), true);
+    const int32 Count = Reader.ReadUInt16();
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        int32 SubIndex = 0;
+        UClass* SubClass = nullptr;
+        FString Name;
+        ClientReadSubobjectHeader(Reader, SubIndex, SubClass, Name);
+        UActorComponent* Component = ClientBindSubobject(Channel, Copy, SubIndex, SubClass, Name);
+        ClientReadBlock(Reader, Component, FRepLayout::Get(SubClass), Component != nullptr);
+    }
+    const USceneComponent* Root = Copy->GetRootComponent();
+    Copy->FinishSpawning(SpawnTransform, Root && Root->GetAttachParent());
+}
+
+void FNetDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length)
+{
+    FNetReader Check(Payload, Length);
+    const uint32 GUID = Check.ReadUInt32();
+    int32 SubIndex = 0;
+    UClass* Class = nullptr;
+    FString Name;
+    if (ClientReadSubobjectHeader(Check, SubIndex, Class, Name))
+    {
+        ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), false);
+    }
+    if (Check.IsError() || !Check.AtEnd())
+    {
+        CountReadError(Check.GetError());
+        return;
+    }
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
+    if (!Copy || (SubIndex < Channel->Subobjects.Num() && Channel->Subobjects[SubIndex].bSet))
+    {
+        ++Stats.UnknownGUIDs;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a subobject open for net GUID %llu, subobject %llu", GUID, static_cast<uint64>(SubIndex));
+        return;
+    }
+    FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
+    FNetReader Reader(Payload, Length, &Map);
+    Reader.ReadUInt32();
+    ClientReadSubobjectHeader(Reader, SubIndex, Class, Name);
+    UActorComponent* Component = ClientBindSubobject(*Channel, Copy, SubIndex, Class, Name);
+    ClientReadBlock(Reader, Component, FRepLayout::Get(Class), Component != nullptr);
+    if (Component && !Component->IsRegistered())
+    {
+        Component->RegisterComponent();
+    }
+}
+
+void FNetDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
+{
+    FNetReader Check(Payload, Length);
+    const uint32 GUID = Check.ReadUInt32();
+    const uint32 SubIndex = Check.ReadUInt32();
+    if (Check.IsError())
+    {
+        CountReadError(Check.GetError());
+        return;
+    }
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
+    UObject* Object = SubIndex == 0 ? static_cast<UObject*>(Copy) : (Channel ? Channel->FindSubobject(static_cast<int32>(SubIndex)) : nullptr);
+    if (!Object)
+    {
+        ++Stats.UnknownGUIDs;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a property delta for net GUID %llu, subobject %llu", GUID, SubIndex);
+        return;
+    }
+    const UClass* Class = SubIndex == 0 ? Copy->GetClass() : Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
+    const FRepLayout& Layout = FRepLayout::Get(Class);
+    if (!ClientReadBlock(Check, nullptr, Layout, false) || !Check.AtEnd())
+    {
+        CountReadError(Check.GetError());
+        return;
+    }
+    FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
+    FNetReader Reader(Payload, Length, &Map);
+    Reader.ReadUInt32();
+    Reader.ReadUInt32();
+    ClientReadBlock(Reader, Object, Layout, true);
+}
+
+void FNetDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
+{
+    FNetReader Reader(Payload, Length);
+    const uint32 GUID = Reader.ReadUInt32();
+    const uint32 SubIndex = Reader.ReadUInt32();
+    if (Reader.IsError() || !Reader.AtEnd())
+    {
+        CountReadError(Reader.GetError());
+        return;
+    }
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    if (!Channel || SubIndex == 0 || SubIndex >= static_cast<uint32>(Channel->Subobjects.Num()) || !Channel->Subobjects[static_cast<int32>(SubIndex)].bSet)
+    {
+        ++Stats.UnknownGUIDs;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a subobject close for net GUID %llu, subobject %llu", GUID, SubIndex);
+        return;
+    }
+    FActorChannel::FClientSubobject& Entry = Channel->Subobjects[static_cast<int32>(SubIndex)];
+    if (UActorComponent* Component = Entry.Component.Get(); Component && Entry.bCreatedByNet)
+    {
+        Component->DestroyComponent();
+    }
+    Entry = FActorChannel::FClientSubobject();
+}
+
+void FNetDriver::ClientReceiveClose(const uint8* Payload, int32 Length)
+{
+    FNetReader Reader(Payload, Length);
+    const uint32 GUID = Reader.ReadUInt32();
+    if (Reader.IsError() || !Reader.AtEnd())
+    {
+        CountReadError(Reader.GetError());
+        return;
+    }
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    if (!Channel)
+    {
+        ++Stats.UnknownGUIDs;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a close of unknown net GUID %llu", GUID);
+        return;
+    }
+    AActor* Copy = Channel->GetActor();
+    ServerConnection->RemoveChannel(GUID);
+    if (Copy)
+    {
+        ServerConnection->GUIDsByActor.Remove(Copy->GetUniqueID(), FUObjectArray::Get().GetSerial(Copy->GetUniqueID()));
+        Copy->Destroy(true);
+    }
+}
+
+void FNetDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
+{
+    FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
+    FNetReader Reader(Payload, Length, &Map);
+    const uint32 GUID = Reader.ReadUInt32();
+    const uint32 SubIndex = Reader.ReadUInt32();
+    const uint32 FunctionId = Reader.ReadUInt32();
+    if (Reader.IsError())
+    {
+        CountReadError(Reader.GetError());
+        return;
+    }
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
+    UObject* Target = SubIndex == 0 ? static_cast<UObject*>(Copy) : (Channel ? Channel->FindSubobject(static_cast<int32>(SubIndex)) : nullptr);
+    if (!Target)
+    {
+        ++Stats.UnknownGUIDs;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a remote call for unknown net GUID %llu, subobject %llu", GUID, SubIndex);
+        return;
+    }
+    const UClass* Class = SubIndex == 0 ? Copy->GetClass() : Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
+    const UFunction* Function = FRepLayout::Get(Class).FindFunction(FunctionId);
+    if (!Function)
+    {
+        ++Stats.UnknownFunctions;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a remote call with unknown function id %llu", FunctionId);
+        return;
+    }
+    if (!Function->HasAnyFunctionFlags(FUNC_NetMulticast | FUNC_NetClient))
+    {
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a call of %s from the server: not a multicast or client call", 0, 0, *Function->GetName());
+        return;
+    }
+    FFunctionParams Params(*Function);
+    for (const auto& Param : Function->GetOwnProperties())
+    {
+        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm) && !Param->NetDeserialize(Reader, Params.ValuePtr(*Param)))
+        {
+            CountReadError(Reader.GetError());
+            return;
+        }
+    }
+    if (!Reader.AtEnd())
+    {
+        CountReadError(ENetReadError::None);
+        return;
+    }
+    FScopedRemoteDelivery Delivery(Target, Function);
+    Function->Invoke(Target, Params.GetData());
+}
+
+// ---- Sending ----
+
+bool FNetDriver::IsOwnedByThisClient(const AActor* Actor) const
+{
+    const FNetConnection* Connection = GetServerConnection();
+    const APlayerController* Controller = Connection ? Connection->GetPlayerController() : nullptr;
+    return Controller && FindOwningPlayer(Actor) == Controller;
+}
+
+void FNetDriver::ClientQueueServerCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params)
+{
+    FNetConnection* Connection = GetServerConnection();
+    const uint32* GUID = Connection ? Connection->GUIDsByActor.Find(Actor) : nullptr;
+    FActorChannel* Channel = GUID ? Connection->FindChannel(*GUID) : nullptr;
+    if (!Channel)
+    {
+        DropRemoteCall(Target, Function, "the actor is not a copy of this client's server");
+        return;
+    }
+    int32 SubIndex = 0;
+    const UClass* Class = Actor->GetClass();
+    if (const UActorComponent* Component = Cast<UActorComponent>(Target))
+    {
+        SubIndex = Channel->FindSubIndex(Component);
+        if (SubIndex == INDEX_NONE)
+        {
+            DropRemoteCall(Target, Function, "the component does not replicate");
+            return;
+        }
+        Class = Channel->Subobjects[SubIndex].NetClass;
+    }
+    const int32 FunctionId = FRepLayout::Get(Class).GetFunctionId(Function);
+    if (FunctionId == INDEX_NONE)
+    {
+        DropRemoteCall(Target, Function, "the server's class has no such remote function");
+        return;
+    }
+    FObjectMap Map(*this, *Connection, FObjectMap::EMode::ClientWrite);
+    FNetWriter Writer(&Map);
+    Writer.WriteUInt(*GUID);
+    Writer.WriteUInt(static_cast<uint64>(SubIndex));
+    Writer.WriteUInt(static_cast<uint64>(FunctionId));
+    for (const auto& Param : Function->GetOwnProperties())
+    {
+        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+        {
+            Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
+        }
+    }
+    const ENetLane Lane = Function->HasAnyFunctionFlags(FUNC_NetReliable) ? ENetLane::Reliable : ENetLane::Unreliable;
+    Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{*GUID, Lane, std::move(Writer.GetMutableBytes())});
+}
+
+void FNetDriver::ClientFlush()
+{
+    FNetConnection* Connection = GetServerConnection();
+    if (!Connection)
+    {
+        return;
+    }
+    for (const FNetConnection::FQueuedCall& Call : Connection->QueuedCalls)
+    {
+        FNetPacketBuilder& Packets = Call.Lane == ENetLane::Reliable ? Connection->ReliablePackets : Connection->UnreliablePackets;
+        Packets.BeginMessage(ENetMessage::RemoteCall).WriteBytes(Call.Payload.data(), static_cast<int32>(Call.Payload.size()));
+        Packets.EndMessage();
+    }
+    Connection->QueuedCalls.Reset();
+    SendPackets(*Connection);
+}

@@ -1,0 +1,865 @@
+// The server half of the net driver: connections and their player controllers, finding what
+// changed, and writing opens, calls, deltas and closes per connection.
+
+#include "net/NetDriver.h"
+
+#include "net/NetDriverObjectMap.h"
+#include "net/NetLog.h"
+#include "net/NetPacket.h"
+#include "net/RemoteCall.h"
+#include "net/RepLayout.h"
+#include "object/Class.h"
+#include "world/Actor.h"
+#include "world/ActorComponent.h"
+#include "world/Level.h"
+#include "world/Pawn.h"
+#include "world/PlayerController.h"
+#include "world/SceneComponent.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int32 ReliablePacketLimit = 16 * 1024;
+constexpr int32 UnreliablePacketLimit = 1200;
+
+void WriteTransform(FNetWriter& Writer, const FTransform& Transform, const FVector& Origin)
+{
+    const FVector Location = Transform.GetLocation() + Origin;
+    const FQuat Rotation = Transform.GetRotation();
+    const FVector Scale = Transform.GetScale3D();
+    Writer.WriteFloat(Location.X);
+    Writer.WriteFloat(Location.Y);
+    Writer.WriteFloat(Location.Z);
+    Writer.WriteFloat(Rotation.X);
+    Writer.WriteFloat(Rotation.Y);
+    Writer.WriteFloat(Rotation.Z);
+    Writer.WriteFloat(Rotation.W);
+    Writer.WriteFloat(Scale.X);
+    Writer.WriteFloat(Scale.Y);
+    Writer.WriteFloat(Scale.Z);
+}
+
+FVector WorldOrigin(const AActor* Actor)
+{
+    const UWorld* World = Actor->GetWorld();
+    return World ? World->OriginLocation.ToVector() : FVector::ZeroVector;
+}
+
+void WriteAttachment(FNetWriter& Writer, const AActor* Actor)
+{
+    const USceneComponent* Root = Actor->GetRootComponent();
+    const USceneComponent* Parent = Root ? Root->GetAttachParent() : nullptr;
+    Writer.WriteByte(Parent ? 1 : 0);
+    if (Parent)
+    {
+        Writer.WriteObject(Parent);
+        Writer.WriteName(Root->GetAttachSocketName());
+        WriteTransform(Writer, Root->GetRelativeTransform(), FVector::ZeroVector);
+    }
+}
+
+void AddUnique(TArray<std::pair<int32, int32>>& Handles, int32 SubIndex, int32 Handle)
+{
+    for (const auto& Entry : Handles)
+    {
+        if (Entry.first == SubIndex && Entry.second == Handle)
+        {
+            return;
+        }
+    }
+    Handles.Add({SubIndex, Handle});
+}
+
+void RemoveHandle(TArray<std::pair<int32, int32>>& Handles, int32 SubIndex, int32 Handle)
+{
+    Handles.RemoveAll([SubIndex, Handle](const std::pair<int32, int32>& Entry) { return Entry.first == SubIndex && Entry.second == Handle; });
+}
+} // namespace
+
+// ---- Connections ----
+
+void FNetDriver::ServerHandleEvent(FNetTransportEvent& Event)
+{
+    const auto Found = ConnectionsByPeer.find(Event.Peer);
+    FNetConnection* Connection = Found == ConnectionsByPeer.end() ? nullptr : Found->second;
+    switch (Event.Type)
+    {
+    case FNetTransportEvent::EType::Connected:
+        if (!Connection)
+        {
+            ServerAddConnection(Event.Peer);
+        }
+        break;
+    case FNetTransportEvent::EType::Disconnected:
+        if (Connection)
+        {
+            ServerRemoveConnection(*Connection, false);
+        }
+        break;
+    case FNetTransportEvent::EType::Received:
+        if (Connection)
+        {
+            ServerReceive(*Connection, Event.Data);
+        }
+        break;
+    }
+}
+
+void FNetDriver::ServerAddConnection(FNetPeerId Peer)
+{
+    int32 Slot = 0;
+    while (Slot < static_cast<int32>(Connections.size()) && Connections[static_cast<size_t>(Slot)])
+    {
+        ++Slot;
+    }
+    const int32 MaxPacket = Transport->GetMaxPacketSize();
+    auto Connection = std::make_unique<FNetConnection>(Peer, Slot, std::min(ReliablePacketLimit, MaxPacket), std::min(UnreliablePacketLimit, MaxPacket));
+    UClass* ControllerClass = ServerSettings.PlayerControllerClass ? ServerSettings.PlayerControllerClass : APlayerController::StaticClass();
+    FActorSpawnParameters Params;
+    Params.bNoFail = true;
+    APlayerController* Controller = Cast<APlayerController>(World->SpawnActor(ControllerClass, static_cast<const FTransform*>(nullptr), Params));
+    if (!Controller)
+    {
+        NetLogf(ENetLogLevel::Warning, "could not spawn a player controller for peer %u: refusing it", Peer);
+        Transport->Disconnect(Peer);
+        return;
+    }
+    Controller->SetReplicates(true);
+    Controller->SetRemoteRoleForBackwardsCompat(ROLE_AutonomousProxy);
+    Connection->PlayerController = Controller;
+    for (const std::unique_ptr<FNetworkObjectInfo>& Info : Infos)
+    {
+        AActor* Actor = Info->Actor.Get();
+        if (!Info->bClosing && Actor && IsRelevantTo(Actor, *Connection))
+        {
+            Connection->PendingOpens.Add(Info->GUID);
+        }
+    }
+    FNetConnection& Added = *Connection;
+    if (Slot == static_cast<int32>(Connections.size()))
+    {
+        Connections.push_back(std::move(Connection));
+    }
+    else
+    {
+        Connections[static_cast<size_t>(Slot)] = std::move(Connection);
+    }
+    ConnectionsByPeer[Peer] = &Added;
+    NetLogf(ENetLogLevel::Log, "client %u connected", Peer);
+    OnClientConnected.Broadcast(Added);
+}
+
+void FNetDriver::CloseConnection(FNetConnection& Connection)
+{
+    check(bServer);
+    ServerRemoveConnection(Connection, true);
+}
+
+void FNetDriver::ServerRemoveConnection(FNetConnection& Connection, bool bNotifyTransport)
+{
+    if (Connection.bClosed)
+    {
+        return;
+    }
+    Connection.bClosed = true;
+    ++Stats.ClosedConnections;
+    NetLogf(ENetLogLevel::Log, "client %u disconnected", Connection.GetPeer());
+    if (bNotifyTransport)
+    {
+        Transport->Disconnect(Connection.GetPeer());
+    }
+    OnClientDisconnected.Broadcast(Connection);
+    if (APlayerController* Controller = Connection.PlayerController.Get(); Controller && World)
+    {
+        for (AActor* Actor : World->GetActors())
+        {
+            if (Actor != Controller && !Actor->IsPendingKill() && FindOwningPlayer(Actor) == Controller)
+            {
+                Actor->Destroy();
+            }
+        }
+        Controller->Destroy();
+    }
+    for (auto& [GUID, Channel] : Connection.GetChannels())
+    {
+        if (FNetworkObjectInfo* Info = FindInfo(GUID))
+        {
+            Info->SetChannel(Connection.GetSlot(), nullptr);
+        }
+    }
+    Connection.GetChannels().clear();
+    ConnectionsByPeer.erase(Connection.GetPeer());
+    std::unique_ptr<FNetConnection>& Slot = Connections[static_cast<size_t>(Connection.GetSlot())];
+    check(Slot.get() == &Connection);
+    ClosedConnections.push_back(std::move(Slot));
+}
+
+TArray<FNetConnection*> FNetDriver::GetClientConnections() const
+{
+    TArray<FNetConnection*> Out;
+    for (const std::unique_ptr<FNetConnection>& Connection : Connections)
+    {
+        if (Connection && !Connection->bClosed)
+        {
+            Out.Add(Connection.get());
+        }
+    }
+    return Out;
+}
+
+FNetConnection* FNetDriver::GetOwningConnection(const AActor* Actor) const
+{
+    const APlayerController* Controller = FindOwningPlayer(Actor);
+    if (!Controller || !bServer)
+    {
+        return nullptr;
+    }
+    for (const std::unique_ptr<FNetConnection>& Connection : Connections)
+    {
+        if (Connection && !Connection->bClosed && Connection->PlayerController.Get() == Controller)
+        {
+            return Connection.get();
+        }
+    }
+    return nullptr;
+}
+
+bool FNetDriver::IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const
+{
+    const APlayerController* Controller = Cast<APlayerController>(Actor);
+    return !Controller || Connection.PlayerController.Get() == Controller;
+}
+
+ENetRole FNetDriver::GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const
+{
+    const APlayerController* Controller = Connection.PlayerController.Get();
+    if (!Controller)
+    {
+        return ROLE_SimulatedProxy;
+    }
+    const APawn* Pawn = Cast<APawn>(Actor);
+    return Actor == Controller || (Pawn && Pawn->GetController() == Controller) ? ROLE_AutonomousProxy : ROLE_SimulatedProxy;
+}
+
+bool FNetDriver::IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const
+{
+    switch (Condition)
+    {
+    case COND_None: return true;
+    case COND_InitialOnly: return bInitial;
+    case COND_OwnerOnly: return GetOwningConnection(Actor) == &Connection;
+    case COND_SkipOwner: return GetOwningConnection(Actor) != &Connection;
+    case COND_SimulatedOnly: return GetRoleFor(Actor, Connection) == ROLE_SimulatedProxy;
+    case COND_AutonomousOnly: return GetRoleFor(Actor, Connection) == ROLE_AutonomousProxy;
+    }
+    return false;
+}
+
+// ---- Receiving ----
+
+void FNetDriver::ServerReceive(FNetConnection& Connection, const TArray<uint8>& Data)
+{
+    TArray<FNetMessageView> Messages;
+    if (!CheckPacket(Connection, Data, Messages))
+    {
+        return;
+    }
+    for (const FNetMessageView& Message : Messages)
+    {
+        if (Connection.bClosed || bShutDown)
+        {
+            return;
+        }
+        if (Message.Type != ENetMessage::RemoteCall)
+        {
+            ++Stats.DroppedMessages;
+            LogDrop("dropped a message of type %llu from a client: clients send only remote calls", static_cast<uint64>(Message.Type));
+            continue;
+        }
+        ServerReceiveCall(Connection, Data.GetData() + Message.Offset, Message.Length);
+    }
+}
+
+void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length)
+{
+    FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerRead);
+    FNetReader Reader(Payload, Length, &Map);
+    const uint32 GUID = Reader.ReadUInt32();
+    const uint32 SubIndex = Reader.ReadUInt32();
+    const uint32 FunctionId = Reader.ReadUInt32();
+    if (Reader.IsError())
+    {
+        CountReadError(Reader.GetError());
+        return;
+    }
+    FNetworkObjectInfo* Info = FindInfo(GUID);
+    AActor* Actor = Info && !Info->bClosing && Info->GetChannel(Connection.GetSlot()) ? Info->Actor.Get() : nullptr;
+    UObject* Target = Actor;
+    if (Actor && SubIndex > 0)
+    {
+        const bool bKnown = SubIndex <= static_cast<uint32>(Info->Subobjects.Num()) && !Info->Subobjects[static_cast<int32>(SubIndex) - 1].bClosed;
+        Target = bKnown ? Info->Subobjects[static_cast<int32>(SubIndex) - 1].Component.Get() : nullptr;
+    }
+    if (!Target)
+    {
+        ++Stats.UnknownGUIDs;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a server call for unknown net GUID %llu, subobject %llu", GUID, SubIndex);
+        return;
+    }
+    const UFunction* Function = FRepLayout::Get(Target->GetClass()).FindFunction(FunctionId);
+    if (!Function)
+    {
+        ++Stats.UnknownFunctions;
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a server call with unknown function id %llu", FunctionId);
+        return;
+    }
+    if (!Function->HasAnyFunctionFlags(FUNC_NetServer))
+    {
+        ++Stats.DroppedMessages;
+        LogDrop("dropped a call of %s from a client: not a server call", 0, 0, *Function->GetName());
+        return;
+    }
+    if (GetOwningConnection(Actor) != &Connection)
+    {
+        ++Stats.DroppedRemoteCalls;
+        LogDrop("dropped server call %s from a client that does not own the actor", 0, 0, *Function->GetName());
+        return;
+    }
+    FFunctionParams Params(*Function);
+    for (const auto& Param : Function->GetOwnProperties())
+    {
+        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm) && !Param->NetDeserialize(Reader, Params.ValuePtr(*Param)))
+        {
+            CountReadError(Reader.GetError());
+            return;
+        }
+    }
+    if (!Reader.AtEnd())
+    {
+        CountReadError(ENetReadError::None);
+        return;
+    }
+    if (!Function->Validate(Target, Params.GetData()))
+    {
+        ++Stats.ValidationFailures;
+        NetLogf(ENetLogLevel::Warning, "RPC_ValidateFailed: %s_Validate; closing the connection of client %u", *Function->GetName(), Connection.GetPeer());
+        ServerRemoveConnection(Connection, true);
+        return;
+    }
+    FScopedRemoteDelivery Delivery(Target, Function);
+    Function->Invoke(Target, Params.GetData());
+}
+
+// ---- Finding changes ----
+
+FNetworkObjectInfo* FNetDriver::FindInfo(const AActor* Actor) const
+{
+    FNetworkObjectInfo* const* Info = InfosByActor.Find(Actor);
+    return Info ? *Info : nullptr;
+}
+
+FNetworkObjectInfo* FNetDriver::FindInfo(uint32 GUID) const
+{
+    const auto Found = InfosByGUID.find(GUID);
+    return Found == InfosByGUID.end() ? nullptr : Found->second;
+}
+
+FNetworkObjectInfo* FNetDriver::RegisterActor(AActor* Actor)
+{
+    check(bServer && Actor->HasAuthority() && Actor->GetWorld() == World);
+    auto Info = std::make_unique<FNetworkObjectInfo>(NextGUID++, Actor);
+    Info->Layout = &FRepLayout::Get(Actor->GetClass());
+    Info->Snapshot = std::make_unique<FRepSnapshot>(*Info->Layout, Actor);
+    ScanSubobjects(*Info, Actor);
+    Info->NewSubobjects.Reset();
+    FNetworkObjectInfo* Added = Info.get();
+    InfosByGUID.emplace(Added->GUID, Added);
+    InfosByActor.Add(Actor, Added);
+    Infos.push_back(std::move(Info));
+    for (const std::unique_ptr<FNetConnection>& Connection : Connections)
+    {
+        if (Connection && !Connection->bClosed && IsRelevantTo(Actor, *Connection))
+        {
+            Connection->PendingOpens.Add(Added->GUID);
+        }
+    }
+    return Added;
+}
+
+void FNetDriver::ServerSyncActors()
+{
+    for (const ULevel* Level : World->GetLevels())
+    {
+        for (AActor* Actor : Level->Actors)
+        {
+            if (Actor->bReplicates && !Actor->IsPendingKill() && Actor->HasActorBegunPlay() && Actor->HasAuthority() && !FindInfo(Actor))
+            {
+                RegisterActor(Actor);
+            }
+        }
+    }
+}
+
+void FNetDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
+{
+    for (UActorComponent* Component : Actor->GetComponents())
+    {
+        if (Component->GetIsReplicated() && !Component->IsPendingKill() && Info.FindSubobject(Component) == INDEX_NONE)
+        {
+            Info.Subobjects.AddDefaulted();
+            FReplicatedSubobject& Sub = Info.Subobjects.Last();
+            Sub.Component = Component;
+            Sub.SubIndex = Info.Subobjects.Num();
+            Sub.Name = Component->GetFName();
+            Sub.Class = Component->GetClass();
+            Sub.Layout = &FRepLayout::Get(Sub.Class);
+            Sub.Snapshot = std::make_unique<FRepSnapshot>(*Sub.Layout, Component);
+            Info.NewSubobjects.Add(Sub.SubIndex - 1);
+        }
+    }
+    for (int32 Index = 0; Index < Info.Subobjects.Num(); ++Index)
+    {
+        FReplicatedSubobject& Sub = Info.Subobjects[Index];
+        const UActorComponent* Component = Sub.Component.Get();
+        if (!Sub.bClosed && (!Component || !Component->GetIsReplicated() || Component->GetOwner() != Actor))
+        {
+            Sub.bClosed = true;
+            Sub.Snapshot.reset();
+            Info.ClosedSubobjects.Add(Index);
+        }
+    }
+}
+
+void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info)
+{
+    AActor* Actor = Info.Actor.Get();
+    if (!Actor || !Actor->bReplicates || Actor->GetWorld() != World)
+    {
+        Info.bClosing = true;
+        ClosingInfos.Add(&Info);
+        return;
+    }
+    ScanSubobjects(Info, Actor);
+    Info.Snapshot->Update(Actor, Info.Changed);
+    bool bDirty = !Info.Changed.IsEmpty() || !Info.NewSubobjects.IsEmpty() || !Info.ClosedSubobjects.IsEmpty();
+    for (FReplicatedSubobject& Sub : Info.Subobjects)
+    {
+        if (!Sub.bClosed)
+        {
+            Sub.Snapshot->Update(Sub.Component.Get(), Sub.Changed);
+            bDirty = bDirty || !Sub.Changed.IsEmpty();
+        }
+    }
+    if (bDirty)
+    {
+        Info.bDirty = true;
+        DirtyInfos.Add(&Info);
+    }
+}
+
+// ---- Flushing ----
+
+void FNetDriver::ServerFlush()
+{
+    ServerSyncActors();
+    for (size_t Index = 0; Index < Infos.size(); ++Index)
+    {
+        if (!Infos[Index]->bClosing)
+        {
+            UpdateInfo(*Infos[Index]);
+        }
+    }
+    for (size_t Slot = 0; Slot < Connections.size(); ++Slot)
+    {
+        if (Connections[Slot] && !Connections[Slot]->bClosed)
+        {
+            ServerFlushConnection(*Connections[Slot]);
+        }
+    }
+    for (FNetworkObjectInfo* Info : DirtyInfos)
+    {
+        Info->bDirty = false;
+        Info->Changed.Reset();
+        Info->NewSubobjects.Reset();
+        Info->ClosedSubobjects.Reset();
+        for (FReplicatedSubobject& Sub : Info->Subobjects)
+        {
+            Sub.Changed.Reset();
+        }
+    }
+    DirtyInfos.Reset();
+    for (FNetworkObjectInfo* Info : ClosingInfos)
+    {
+        InfosByGUID.erase(Info->GUID);
+        InfosByActor.Remove(Info->ObjectIndex, Info->ObjectSerial);
+    }
+    if (!ClosingInfos.IsEmpty())
+    {
+        std::erase_if(Infos, [](const std::unique_ptr<FNetworkObjectInfo>& Info) { return Info->bClosing; });
+        ClosingInfos.Reset();
+    }
+}
+
+void FNetDriver::ServerFlushConnection(FNetConnection& Connection)
+{
+    WriteOpens(Connection);
+    WriteCalls(Connection);
+    WriteDeltas(Connection);
+    WriteCloses(Connection);
+    SendPackets(Connection);
+    for (FActorChannel* Channel : OpenedChannels)
+    {
+        Channel->bOpenedThisFlush = false;
+    }
+    OpenedChannels.Reset();
+}
+
+void FNetDriver::WriteOpens(FNetConnection& Connection)
+{
+    const int32 Slot = Connection.GetSlot();
+    for (FNetworkObjectInfo* Info : DirtyInfos)
+    {
+        FActorChannel* Channel = Info->GetChannel(Slot);
+        for (int32 Index : Info->NewSubobjects)
+        {
+            if (Channel && !Info->bClosing)
+            {
+                FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerOpened);
+                FNetWriter& Writer = Connection.ReliablePackets.BeginMessage(ENetMessage::SubobjectOpen);
+                Writer.WriteUInt(Info->GUID);
+                WriteSubobjectOpen(Writer, Connection, *Info, *Channel, Info->Subobjects[Index], Map);
+                Connection.ReliablePackets.EndMessage();
+            }
+        }
+    }
+    const uint64 Visit = ++OpenVisitCounter;
+    const TArray<uint32> Pending = std::move(Connection.PendingOpens);
+    Connection.PendingOpens.Reset();
+    for (uint32 GUID : Pending)
+    {
+        FNetworkObjectInfo* Info = FindInfo(GUID);
+        if (Info && !Info->bClosing && !Info->GetChannel(Slot))
+        {
+            OpenChannel(Connection, *Info, Visit);
+        }
+    }
+}
+
+void FNetDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit)
+{
+    if (Info.OpenVisit == Visit)
+    {
+        return;
+    }
+    Info.OpenVisit = Visit;
+    AActor* Actor = Info.Actor.Get();
+    if (!Actor || !IsRelevantTo(Actor, Connection))
+    {
+        return;
+    }
+    // What the copy refers to at spawn opens first, so the references resolve.
+    const AActor* Dependencies[] = {Actor->GetOwner(), Actor->GetInstigator(), Actor->GetAttachParentActor()};
+    for (const AActor* Dependency : Dependencies)
+    {
+        FNetworkObjectInfo* DependencyInfo = Dependency ? FindInfo(Dependency) : nullptr;
+        if (DependencyInfo && !DependencyInfo->bClosing && !DependencyInfo->GetChannel(Connection.GetSlot()))
+        {
+            OpenChannel(Connection, *DependencyInfo, Visit);
+        }
+    }
+    FActorChannel& Channel = Connection.AddChannel(Info.GUID, Actor);
+    Info.SetChannel(Connection.GetSlot(), &Channel);
+    Channel.bOpenedThisFlush = true;
+    OpenedChannels.Add(&Channel);
+
+    FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerOpened);
+    FNetWriter& Writer = Connection.ReliablePackets.BeginMessage(ENetMessage::ChannelOpen);
+    Writer.WriteUInt(Info.GUID);
+    Writer.WriteClass(Actor->GetClass());
+    Writer.WriteByte(static_cast<uint8>(GetRoleFor(Actor, Connection)));
+    const int32 TransformStart = Writer.Num();
+    WriteTransform(Writer, Actor->GetActorTransform(), WorldOrigin(Actor));
+    // The spawn transform stands for the movement and the header role for the role.
+    Channel.GetShadow(0, RepHandle_Movement).assign(Writer.GetBytes().begin() + TransformStart, Writer.GetBytes().end());
+    Channel.GetShadow(0, RepHandle_Role).assign(1, static_cast<uint8>(GetRoleFor(Actor, Connection)));
+
+    TArray<int32> Handles;
+    Handles.Add(RepHandle_Attachment);
+    for (int32 Handle = RepHandle_FirstActorProperty; Handle < Info.Layout->GetNumHandles(); ++Handle)
+    {
+        Handles.Add(Handle);
+    }
+    WriteBlock(Writer, Connection, Info, Channel, 0, Handles, true, Map);
+    int32 NumSubobjects = 0;
+    for (const FReplicatedSubobject& Sub : Info.Subobjects)
+    {
+        NumSubobjects += Sub.bClosed ? 0 : 1;
+    }
+    Writer.WriteUInt16(static_cast<uint16>(NumSubobjects));
+    for (FReplicatedSubobject& Sub : Info.Subobjects)
+    {
+        if (!Sub.bClosed)
+        {
+            WriteSubobjectOpen(Writer, Connection, Info, Channel, Sub, Map);
+        }
+    }
+    Connection.ReliablePackets.EndMessage();
+}
+
+void FNetDriver::WriteSubobjectOpen(
+    FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub, FObjectMap& Map)
+{
+    Writer.WriteUInt(static_cast<uint64>(Sub.SubIndex));
+    Writer.WriteClass(Sub.Class);
+    Writer.WriteName(Sub.Name);
+    TArray<int32> Handles;
+    for (int32 Handle = 0; Handle < Sub.Layout->GetNumHandles(); ++Handle)
+    {
+        Handles.Add(Handle);
+    }
+    WriteBlock(Writer, Connection, Info, Channel, Sub.SubIndex, Handles, true, Map);
+}
+
+int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
+    const TArray<int32>& Handles, bool bInitial, FObjectMap& Map)
+{
+    const AActor* Actor = Info.Actor.Get();
+    const UObject* Object = SubIndex == 0 ? static_cast<const UObject*>(Actor) : Info.Subobjects[SubIndex - 1].Component.Get();
+    const FRepLayout& Layout = SubIndex == 0 ? *Info.Layout : *Info.Subobjects[SubIndex - 1].Layout;
+    const INetObjectMap* PreviousMap = Writer.GetObjectMap();
+    Writer.SetObjectMap(&Map);
+    const int32 CountAt = Writer.Num();
+    Writer.WriteUInt16(0);
+    int32 Count = 0;
+    for (int32 Handle : Handles)
+    {
+        const FRepProperty* Rep = Layout.FindProperty(Handle);
+        if (Rep && !IsConditionMet(Rep->Condition, Actor, Connection, bInitial))
+        {
+            continue;
+        }
+        const int32 Start = Writer.Num();
+        Writer.WriteUInt(static_cast<uint64>(Handle));
+        const int32 ValueStart = Writer.Num();
+        Map.bDeferred = false;
+        WriteHandle(Writer, Connection, Object, Layout, Handle);
+        std::vector<uint8>& Shadow = Channel.GetShadow(SubIndex, Handle);
+        const auto ValueBegin = Writer.GetBytes().begin() + ValueStart;
+        const bool bSame = !bInitial && std::equal(ValueBegin, Writer.GetBytes().end(), Shadow.begin(), Shadow.end());
+        if (Map.bDeferred)
+        {
+            if (Channel.DeferredHandles.IsEmpty())
+            {
+                Connection.ChannelsWithDeferred.AddUnique(Info.GUID);
+            }
+            AddUnique(Channel.DeferredHandles, SubIndex, Handle);
+        }
+        else if (!Channel.DeferredHandles.IsEmpty())
+        {
+            RemoveHandle(Channel.DeferredHandles, SubIndex, Handle);
+        }
+        if (bSame)
+        {
+            Writer.Truncate(Start);
+            continue;
+        }
+        Shadow.assign(ValueBegin, Writer.GetBytes().end());
+        ++Count;
+    }
+    checkf(Count <= 0xffff, "too many handles in one block");
+    std::vector<uint8>& Bytes = Writer.GetMutableBytes();
+    Bytes[static_cast<size_t>(CountAt)] = static_cast<uint8>(Count);
+    Bytes[static_cast<size_t>(CountAt + 1)] = static_cast<uint8>(Count >> 8);
+    Writer.SetObjectMap(PreviousMap);
+    return Count;
+}
+
+void FNetDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepLayout& Layout, int32 Handle)
+{
+    if (const FRepProperty* Rep = Layout.FindProperty(Handle))
+    {
+        Rep->Property->NetSerialize(Writer, Rep->Property->ContainerPtrToValuePtr(Object));
+        return;
+    }
+    check(Layout.IsActor());
+    const AActor* Actor = static_cast<const AActor*>(Object);
+    switch (Handle)
+    {
+    case RepHandle_Role: Writer.WriteByte(static_cast<uint8>(GetRoleFor(Actor, Connection))); break;
+    case RepHandle_Attachment: WriteAttachment(Writer, Actor); break;
+    case RepHandle_Movement: WriteTransform(Writer, Actor->GetActorTransform(), WorldOrigin(Actor)); break;
+    default: check(false);
+    }
+}
+
+void FNetDriver::WriteCalls(FNetConnection& Connection)
+{
+    for (const FNetConnection::FQueuedCall& Call : Connection.QueuedCalls)
+    {
+        const FActorChannel* Channel = Connection.FindChannel(Call.GUID);
+        if (!Channel)
+        {
+            ++Stats.DroppedRemoteCalls; // the actor left before its channel could open
+            continue;
+        }
+        // An unreliable call must not overtake the open it depends on.
+        const bool bReliable = Call.Lane == ENetLane::Reliable || Channel->bOpenedThisFlush;
+        FNetPacketBuilder& Packets = bReliable ? Connection.ReliablePackets : Connection.UnreliablePackets;
+        Packets.BeginMessage(ENetMessage::RemoteCall).WriteBytes(Call.Payload.data(), static_cast<int32>(Call.Payload.size()));
+        Packets.EndMessage();
+    }
+    Connection.QueuedCalls.Reset();
+}
+
+void FNetDriver::WriteDeltas(FNetConnection& Connection)
+{
+    const int32 Slot = Connection.GetSlot();
+    for (FNetworkObjectInfo* Info : DirtyInfos)
+    {
+        FActorChannel* Channel = Info->GetChannel(Slot);
+        if (!Channel || Channel->bOpenedThisFlush || Info->bClosing)
+        {
+            continue;
+        }
+        if (!Info->Changed.IsEmpty())
+        {
+            WriteObjectDelta(Connection, *Info, *Channel, 0, Info->Changed);
+        }
+        for (const FReplicatedSubobject& Sub : Info->Subobjects)
+        {
+            if (!Sub.bClosed && !Sub.Changed.IsEmpty())
+            {
+                WriteObjectDelta(Connection, *Info, *Channel, Sub.SubIndex, Sub.Changed);
+            }
+        }
+    }
+    // Values that held references the client could not resolve when they were sent.
+    const TArray<uint32> Deferred = Connection.ChannelsWithDeferred;
+    for (uint32 GUID : Deferred)
+    {
+        FActorChannel* Channel = Connection.FindChannel(GUID);
+        FNetworkObjectInfo* Info = FindInfo(GUID);
+        if (!Channel || !Info || Info->bClosing || Channel->DeferredHandles.IsEmpty())
+        {
+            Connection.ChannelsWithDeferred.RemoveSingle(GUID);
+            continue;
+        }
+        const TArray<std::pair<int32, int32>> Handles = Channel->DeferredHandles;
+        for (const auto& [SubIndex, Handle] : Handles)
+        {
+            if (SubIndex == 0 || !Info->Subobjects[SubIndex - 1].bClosed)
+            {
+                WriteObjectDelta(Connection, *Info, *Channel, SubIndex, TArray<int32>{Handle});
+            }
+        }
+        if (Channel->DeferredHandles.IsEmpty())
+        {
+            Connection.ChannelsWithDeferred.RemoveSingle(GUID);
+        }
+    }
+}
+
+void FNetDriver::WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles)
+{
+    FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerOpened);
+    FNetWriter& Writer = Connection.ReliablePackets.BeginMessage(ENetMessage::PropertyDelta);
+    Writer.WriteUInt(Info.GUID);
+    Writer.WriteUInt(static_cast<uint64>(SubIndex));
+    if (WriteBlock(Writer, Connection, Info, Channel, SubIndex, Handles, false, Map) == 0)
+    {
+        Connection.ReliablePackets.CancelMessage();
+        return;
+    }
+    Connection.ReliablePackets.EndMessage();
+}
+
+void FNetDriver::WriteCloses(FNetConnection& Connection)
+{
+    const int32 Slot = Connection.GetSlot();
+    for (FNetworkObjectInfo* Info : DirtyInfos)
+    {
+        const FActorChannel* Channel = Info->GetChannel(Slot);
+        if (!Channel || Channel->bOpenedThisFlush || Info->bClosing)
+        {
+            continue;
+        }
+        for (int32 Index : Info->ClosedSubobjects)
+        {
+            FNetWriter& Writer = Connection.ReliablePackets.BeginMessage(ENetMessage::SubobjectClose);
+            Writer.WriteUInt(Info->GUID);
+            Writer.WriteUInt(static_cast<uint64>(Info->Subobjects[Index].SubIndex));
+            Connection.ReliablePackets.EndMessage();
+        }
+    }
+    for (FNetworkObjectInfo* Info : ClosingInfos)
+    {
+        if (Info->GetChannel(Slot))
+        {
+            Connection.ReliablePackets.BeginMessage(ENetMessage::ChannelClose).WriteUInt(Info->GUID);
+            Connection.ReliablePackets.EndMessage();
+            Connection.RemoveChannel(Info->GUID);
+            Info->SetChannel(Slot, nullptr);
+        }
+    }
+}
+
+// ---- Remote calls ----
+
+void FNetDriver::ServerQueueCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params)
+{
+    if (Actor->GetWorld() != World || !Actor->HasAuthority())
+    {
+        DropRemoteCall(Target, Function, "the actor is not in this server's world");
+        return;
+    }
+    FNetworkObjectInfo* Info = FindInfo(Actor);
+    if (!Info)
+    {
+        Info = RegisterActor(Actor);
+    }
+    int32 SubIndex = 0;
+    if (const UActorComponent* Component = Cast<UActorComponent>(Target))
+    {
+        int32 Index = Info->FindSubobject(Component);
+        if (Index == INDEX_NONE)
+        {
+            ScanSubobjects(*Info, Actor);
+            Index = Info->FindSubobject(Component);
+        }
+        if (Index == INDEX_NONE)
+        {
+            DropRemoteCall(Target, Function, "the component does not replicate");
+            return;
+        }
+        SubIndex = Info->Subobjects[Index].SubIndex;
+    }
+    const int32 FunctionId = FRepLayout::Get(Target->GetClass()).GetFunctionId(Function);
+    check(FunctionId != INDEX_NONE);
+    const ENetLane Lane = Function->HasAnyFunctionFlags(FUNC_NetReliable) ? ENetLane::Reliable : ENetLane::Unreliable;
+    const bool bMulticast = Function->HasAnyFunctionFlags(FUNC_NetMulticast);
+    FNetConnection* Owner = bMulticast ? nullptr : GetOwningConnection(Actor);
+    for (const std::unique_ptr<FNetConnection>& Connection : Connections)
+    {
+        if (!Connection || Connection->bClosed || (bMulticast ? !IsRelevantTo(Actor, *Connection) : Connection.get() != Owner))
+        {
+            continue;
+        }
+        FObjectMap Map(*this, *Connection, FObjectMap::EMode::ServerRelevant);
+        FNetWriter Writer(&Map);
+        Writer.WriteUInt(Info->GUID);
+        Writer.WriteUInt(static_cast<uint64>(SubIndex));
+        Writer.WriteUInt(static_cast<uint64>(FunctionId));
+        for (const auto& Param : Function->GetOwnProperties())
+        {
+            if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+            {
+                Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
+            }
+        }
+        Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{Info->GUID, Lane, std::move(Writer.GetMutableBytes())});
+    }
+}
