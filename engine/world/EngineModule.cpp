@@ -1,15 +1,25 @@
 // Registers the engine's own reflected types as the module "Engine".
 
+#include "object/CurveFloat.h"
 #include "object/ModuleManager.h"
 #include "object/Reflection.h"
+#include "object/RichCurve.h"
+#include "physics/BodyInstance.h"
+#include "physics/BodySetup.h"
+#include "physics/ConstraintInstance.h"
+#include "physics/PhysicalMaterial.h"
+#include "physics/PhysicsConstraintComponent.h"
 #include "render/Texture2D.h"
 #include "world/Actor.h"
 #include "world/BlueprintFunctionLibrary.h"
+#include "world/BoxComponent.h"
+#include "world/CapsuleComponent.h"
 #include "world/Controller.h"
 #include "world/Engine.h"
 #include "world/GameplayStatics.h"
 #include "world/HitResult.h"
 #include "world/Landscape.h"
+#include "world/LandscapeHeightfieldCollisionComponent.h"
 #include "world/Level.h"
 #include "world/MovementComponent.h"
 #include "world/Pawn.h"
@@ -67,6 +77,7 @@ UScriptStruct* FHitResult::StaticStruct()
         B.Property("Actor", &FHitResult::Actor, CPF_BlueprintReadOnly);
         B.Property("Component", &FHitResult::Component, CPF_BlueprintReadOnly);
         B.Property("BoneName", &FHitResult::BoneName, CPF_BlueprintReadOnly);
+        B.Property("PhysMaterial", &FHitResult::PhysMaterial, CPF_BlueprintReadOnly);
     });
     return Struct;
 }
@@ -98,9 +109,14 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
         &AController::StaticClass, &APlayerController::StaticClass, &APlayerCameraManager::StaticClass, &APhysicsVolume::StaticClass,
         &ALandscape::StaticClass, &UActorComponent::StaticClass, &USceneComponent::StaticClass, &UPrimitiveComponent::StaticClass,
         &USphereComponent::StaticClass, &UStaticMeshComponent::StaticClass, &UMovementComponent::StaticClass, &UStaticMesh::StaticClass,
-        &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass},
+        &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass,
+        &UBoxComponent::StaticClass, &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
+        &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass},
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
-        &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct},
-    {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>});
+        &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct,
+        &FBodyInstance::StaticStruct, &FConstraintInstance::StaticStruct, &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct},
+    {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>,
+        &StaticEnum<ECollisionChannel>, &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
+        &StaticEnum<ERichCurveInterpMode>});
 } // namespace

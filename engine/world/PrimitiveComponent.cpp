@@ -1,143 +1,420 @@
 #include "world/PrimitiveComponent.h"
 
 #include "object/Reflection.h"
+#include "physics/AggregateGeom.h"
+#include "physics/BodySetup.h"
+#include "physics/CollisionQueryParams.h"
+#include "physics/PhysicalMaterial.h"
+#include "physics/PhysicsScene.h"
+#include "physics/PhysicsShapeBuilder.h"
 #include "world/Actor.h"
-#include "world/MovementComponent.h"
-#include "world/SphereComponent.h"
-#include "world/StaticMeshComponent.h"
-#include "world/PhysicsVolume.h"
 #include "world/World.h"
 
-#include "world/StaticMesh.h"
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+
+namespace
+{
+/// A blocked sweep stops this far (cm) short of the surface it met.
+constexpr float SweepPullback = 0.1f;
+} // namespace
 
 UClass* UPrimitiveComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UPrimitiveComponent>("/Script/Engine", "PrimitiveComponent", CLASS_None, [](TClassBuilder<UPrimitiveComponent>& B) {
         B.Property("bGenerateOverlapEvents", &UPrimitiveComponent::bGenerateOverlapEvents, CPF_EditAnywhere | CPF_BlueprintReadWrite);
+        B.Property("BodyInstance", &UPrimitiveComponent::BodyInstance, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Function("SetSimulatePhysics", &UPrimitiveComponent::SetSimulatePhysics, FUNC_BlueprintCallable, {"bSimulate"});
+        B.Function("IsSimulatingPhysics", &UPrimitiveComponent::IsSimulatingPhysics, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"BoneName"});
+        B.Function("GetMass", &UPrimitiveComponent::GetMass, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Function("AddForce", &UPrimitiveComponent::AddForce, FUNC_BlueprintCallable, {"Force", "BoneName", "bAccelChange"});
+        B.Function("AddForceAtLocation", &UPrimitiveComponent::AddForceAtLocation, FUNC_BlueprintCallable, {"Force", "Location", "BoneName"});
+        B.Function("AddImpulse", &UPrimitiveComponent::AddImpulse, FUNC_BlueprintCallable, {"Impulse", "BoneName", "bVelChange"});
+        B.Function("AddImpulseAtLocation", &UPrimitiveComponent::AddImpulseAtLocation, FUNC_BlueprintCallable, {"Impulse", "Location", "BoneName"});
+        B.Function("GetPhysicsLinearVelocity", &UPrimitiveComponent::GetPhysicsLinearVelocity, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"BoneName"});
+        B.Function("SetPhysicsLinearVelocity", &UPrimitiveComponent::SetPhysicsLinearVelocity, FUNC_BlueprintCallable, {"NewVel", "bAddToCurrent", "BoneName"});
+        B.Function("SetCollisionEnabled", &UPrimitiveComponent::SetCollisionEnabled, FUNC_BlueprintCallable, {"NewType"});
+        B.Function("SetGenerateOverlapEvents", &UPrimitiveComponent::SetGenerateOverlapEvents, FUNC_BlueprintCallable, {"bInGenerateOverlapEvents"});
     });
     return Class;
 }
 
 UPrimitiveComponent::UPrimitiveComponent() = default;
 
+UPrimitiveComponent::~UPrimitiveComponent() = default;
+
 FBoxSphereBounds UPrimitiveComponent::CalcBounds(const FTransform& LocalToWorld) const
 {
     return FBoxSphereBounds(LocalToWorld.GetLocation(), FVector::ZeroVector, 0.f);
 }
 
+// ---- Collision settings ----
+
 bool UPrimitiveComponent::IsCollisionEnabled() const
 {
-    const AActor* Owner = GetOwner();
-    return CollisionEnabled != ECollisionEnabled::NoCollision && (!Owner || Owner->GetActorEnableCollision());
+    return BodyInstance.GetCollisionEnabled() != ECollisionEnabled::NoCollision;
+}
+
+void UPrimitiveComponent::SetCollisionEnabled(ECollisionEnabled::Type NewType)
+{
+    BodyInstance.SetCollisionEnabled(NewType);
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::SetCollisionObjectType(ECollisionChannel Channel)
+{
+    BodyInstance.SetObjectType(Channel);
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse)
+{
+    BodyInstance.SetResponseToChannel(Channel, NewResponse);
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::SetCollisionResponseToAllChannels(ECollisionResponse NewResponse)
+{
+    BodyInstance.SetResponseToAllChannels(NewResponse);
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::SetGenerateOverlapEvents(bool bInGenerateOverlapEvents)
+{
+    bGenerateOverlapEvents = bInGenerateOverlapEvents;
+    UpdateOverlaps();
+}
+
+// ---- Physics body ----
+
+void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
+{
+    BodyInstance.SetInstanceSimulatePhysics(bSimulate);
+}
+
+bool UPrimitiveComponent::IsSimulatingPhysics(FName /*BoneName*/) const
+{
+    return BodyInstance.IsInstanceSimulatingPhysics();
+}
+
+float UPrimitiveComponent::CalculateMass(FName /*BoneName*/)
+{
+    if (BodyInstance.bOverrideMass)
+    {
+        return BodyInstance.MassInKgOverride;
+    }
+    if (HasValidPhysicsState())
+    {
+        return BodyInstance.GetBodyMass();
+    }
+    FKAggregateGeom Geom;
+    GetSimpleCollisionGeometry(Geom);
+    const UPhysicalMaterial* Material = BodyInstance.GetSimplePhysicalMaterial();
+    return ComputeShapeVolume(Geom, GetBodySetup(), GetComponentScale()) * (Material ? Material->Density : 1.f) * 1.e-3f;
+}
+
+void UPrimitiveComponent::SetMassOverrideInKg(FName /*BoneName*/, float MassInKg, bool bOverrideMass)
+{
+    BodyInstance.SetMassOverride(MassInKg, bOverrideMass);
+}
+
+FBodyInstance* UPrimitiveComponent::GetBodyInstance(FName /*BoneName*/, bool /*bGetWelded*/) const
+{
+    return const_cast<FBodyInstance*>(&BodyInstance);
+}
+
+void UPrimitiveComponent::AddForce(FVector Force, FName /*BoneName*/, bool bAccelChange)
+{
+    BodyInstance.AddForce(Force, true, bAccelChange);
+}
+
+void UPrimitiveComponent::AddForceAtLocation(FVector Force, FVector Location, FName /*BoneName*/)
+{
+    BodyInstance.AddForceAtPosition(Force, Location, true, false);
+}
+
+void UPrimitiveComponent::AddTorqueInRadians(FVector Torque, FName /*BoneName*/, bool bAccelChange)
+{
+    BodyInstance.AddTorqueInRadians(Torque, true, bAccelChange);
+}
+
+void UPrimitiveComponent::AddImpulse(FVector Impulse, FName /*BoneName*/, bool bVelChange)
+{
+    BodyInstance.AddImpulse(Impulse, bVelChange);
+}
+
+void UPrimitiveComponent::AddImpulseAtLocation(FVector Impulse, FVector Location, FName /*BoneName*/)
+{
+    BodyInstance.AddImpulseAtPosition(Impulse, Location);
+}
+
+void UPrimitiveComponent::SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent, FName /*BoneName*/)
+{
+    BodyInstance.SetLinearVelocity(NewVel, bAddToCurrent);
+}
+
+void UPrimitiveComponent::SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent, FName /*BoneName*/)
+{
+    BodyInstance.SetAngularVelocityInRadians(NewAngVel, bAddToCurrent);
+}
+
+FVector UPrimitiveComponent::GetComponentVelocity() const
+{
+    return IsSimulatingPhysics() ? BodyInstance.GetUnrealWorldVelocity() : Super::GetComponentVelocity();
+}
+
+// ---- Shape and physics state ----
+
+void UPrimitiveComponent::GetSimpleCollisionGeometry(FKAggregateGeom& /*OutGeom*/) const
+{
+}
+
+UBodySetup* UPrimitiveComponent::GetBodySetup() const
+{
+    return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> UPrimitiveComponent::CreateCustomCollisionShape(FTransform& /*OutShapeOffset*/) const
+{
+    return nullptr;
+}
+
+void UPrimitiveComponent::CreatePhysicsState()
+{
+    UWorld* World = GetWorld();
+    FPhysScene* Scene = World ? World->GetPhysicsScene() : nullptr;
+    if (!Scene || HasValidPhysicsState())
+    {
+        return;
+    }
+    BodyScale = GetComponentScale();
+    FBuiltBodyShape Shape;
+    FTransform Offset;
+    if (std::unique_ptr<btCollisionShape> Custom = CreateCustomCollisionShape(Offset))
+    {
+        Shape.Shape = Custom.get();
+        Shape.ComplexShape = Custom.get();
+        Shape.LocalCOM = Offset;
+        Shape.OwnedShapes.push_back(std::move(Custom));
+    }
+    else
+    {
+        FKAggregateGeom Geom;
+        GetSimpleCollisionGeometry(Geom);
+        Shape = BuildBodyShape(Geom, GetBodySetup(), BodyScale, BodyInstance.bSimulatePhysics);
+    }
+    if (Shape.Shape)
+    {
+        BodyInstance.InitBody(this, Scene, std::move(Shape), GetComponentTransform());
+    }
+}
+
+void UPrimitiveComponent::DestroyPhysicsState()
+{
+    BodyInstance.TermBody();
+}
+
+void UPrimitiveComponent::RecreatePhysicsState()
+{
+    if (!IsRegistered())
+    {
+        return;
+    }
+    DestroyPhysicsState();
+    CreatePhysicsState();
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::OnShapeChanged()
+{
+    Bounds = CalcBounds(GetComponentTransform());
+    RecreatePhysicsState();
+}
+
+void UPrimitiveComponent::OnRegister()
+{
+    Super::OnRegister();
+    CreatePhysicsState();
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::OnUnregister()
+{
+    ClearOverlaps();
+    DestroyPhysicsState();
+    Super::OnUnregister();
 }
 
 void UPrimitiveComponent::OnUpdateTransform(EUpdateTransformFlags Flags, ETeleportType Teleport)
 {
     Super::OnUpdateTransform(Flags, Teleport);
     Bounds = CalcBounds(GetComponentTransform());
-}
-
-UClass* USphereComponent::StaticClass()
-{
-    static UClass* Class = DefineClass<USphereComponent>("/Script/Engine", "SphereComponent", CLASS_None, [](TClassBuilder<USphereComponent>& B) {
-        B.Property("SphereRadius", &USphereComponent::SphereRadius, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("GetScaledSphereRadius", &USphereComponent::GetScaledSphereRadius, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-    });
-    return Class;
-}
-
-USphereComponent::USphereComponent() = default;
-
-void USphereComponent::SetSphereRadius(float InSphereRadius, bool /*bUpdateOverlaps*/)
-{
-    SphereRadius = InSphereRadius;
-    Bounds = CalcBounds(GetComponentTransform());
-}
-
-float USphereComponent::GetScaledSphereRadius() const
-{
-    const FVector Scale = GetComponentScale();
-    return SphereRadius * FMath::Min(FMath::Abs(Scale.X), FMath::Min(FMath::Abs(Scale.Y), FMath::Abs(Scale.Z)));
-}
-
-FBoxSphereBounds USphereComponent::CalcBounds(const FTransform& LocalToWorld) const
-{
-    const FVector Scale = LocalToWorld.GetScale3D();
-    const float Radius = SphereRadius * FMath::Max(FMath::Abs(Scale.X), FMath::Max(FMath::Abs(Scale.Y), FMath::Abs(Scale.Z)));
-    return FBoxSphereBounds(LocalToWorld.GetLocation(), FVector(Radius, Radius, Radius), Radius);
-}
-
-UClass* UStaticMeshComponent::StaticClass()
-{
-    static UClass* Class = DefineClass<UStaticMeshComponent>("/Script/Engine", "StaticMeshComponent", CLASS_None, [](TClassBuilder<UStaticMeshComponent>& B) {
-        B.Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-    });
-    return Class;
-}
-
-UStaticMeshComponent::UStaticMeshComponent() = default;
-
-bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
-{
-    if (NewMesh == StaticMesh)
+    if (!IsRegistered())
     {
+        return;
+    }
+    if (HasValidPhysicsState())
+    {
+        if (!GetComponentScale().Equals(BodyScale, 1.e-4f))
+        {
+            RecreatePhysicsState();
+            return;
+        }
+        if (!bSyncingFromPhysics)
+        {
+            BodyInstance.SetBodyTransform(GetComponentTransform(), Teleport);
+        }
+    }
+    UpdateOverlaps();
+}
+
+void UPrimitiveComponent::SyncComponentToRBPhysics()
+{
+    if (!IsSimulatingPhysics())
+    {
+        return;
+    }
+    const FTransform NewTransform = BodyInstance.GetComponentTransformFromBody(GetComponentScale());
+    bSyncingFromPhysics = true;
+    Super::MoveComponent(NewTransform.GetLocation() - GetComponentLocation(), NewTransform.GetRotation(), false, nullptr, ETeleportType::None);
+    bSyncingFromPhysics = false;
+    ComponentVelocity = BodyInstance.GetUnrealWorldVelocity();
+}
+
+bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit, ETeleportType Teleport)
+{
+    const FVector Start = GetComponentLocation();
+    FHitResult Hit(Start, Start + Delta);
+    FVector AppliedDelta = Delta;
+    bool bBlocked = false;
+    if (bSweep && HasValidPhysicsState() && BodyInstance.GetPhysicsScene()->ComponentSweep(Hit, this, Delta, NewRotation) && Hit.bBlockingHit)
+    {
+        const float DeltaSize = Delta.Size();
+        Hit.Time = FMath::Max(Hit.Time - SweepPullback / DeltaSize, 0.f);
+        Hit.Distance = Hit.Time * DeltaSize;
+        AppliedDelta = Delta * Hit.Time;
+        Hit.Location = Start + AppliedDelta;
+        bBlocked = true;
+    }
+    Super::MoveComponent(AppliedDelta, NewRotation, false, nullptr, Teleport);
+    if (OutHit)
+    {
+        *OutHit = Hit;
+    }
+    return !bBlocked;
+}
+
+// ---- Queries and overlaps ----
+
+bool UPrimitiveComponent::LineTraceComponent(FHitResult& OutHit, const FVector Start, const FVector End, const FCollisionQueryParams& Params)
+{
+    const FPhysScene* Scene = BodyInstance.GetPhysicsScene();
+    if (!Scene)
+    {
+        OutHit = FHitResult(Start, End);
         return false;
     }
-    StaticMesh = NewMesh;
-    Bounds = CalcBounds(GetComponentTransform());
-    return true;
+    return Scene->LineTraceComponent(OutHit, Start, End, this, Params);
 }
 
-FBoxSphereBounds UStaticMeshComponent::CalcBounds(const FTransform& LocalToWorld) const
+void UPrimitiveComponent::GetOverlappingComponents(TArray<UPrimitiveComponent*>& OutOverlappingComponents) const
 {
-    if (!StaticMesh)
+    OutOverlappingComponents = OverlappingComponents;
+}
+
+void UPrimitiveComponent::GetOverlappingActors(TArray<AActor*>& OutOverlappingActors, TSubclassOf<AActor> ClassFilter) const
+{
+    OutOverlappingActors.Reset();
+    for (const UPrimitiveComponent* Other : OverlappingComponents)
     {
-        return Super::CalcBounds(LocalToWorld);
-    }
-    return FBoxSphereBounds(StaticMesh->GetBounds().GetBox().TransformBy(LocalToWorld));
-}
-
-UClass* UMovementComponent::StaticClass()
-{
-    static UClass* Class = DefineClass<UMovementComponent>("/Script/Engine", "MovementComponent", CLASS_None, [](TClassBuilder<UMovementComponent>& B) {
-        B.Property("UpdatedComponent", &UMovementComponent::UpdatedComponent, CPF_BlueprintReadOnly);
-        B.Property("UpdatedPrimitive", &UMovementComponent::UpdatedPrimitive, CPF_BlueprintReadOnly);
-        B.Property("Velocity", &UMovementComponent::Velocity, CPF_BlueprintReadWrite);
-        B.Function("GetGravityZ", &UMovementComponent::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-    });
-    return Class;
-}
-
-UMovementComponent::UMovementComponent()
-{
-    bWantsInitializeComponent = true;
-}
-
-void UMovementComponent::InitializeComponent()
-{
-    Super::InitializeComponent();
-    if (bAutoRegisterUpdatedComponent && !UpdatedComponent && GetOwner())
-    {
-        SetUpdatedComponent(GetOwner()->GetRootComponent());
+        AActor* OtherActor = Other->GetOwner();
+        if (IsValid(OtherActor) && (!ClassFilter.Get() || OtherActor->IsA(ClassFilter.Get())))
+        {
+            OutOverlappingActors.AddUnique(OtherActor);
+        }
     }
 }
 
-void UMovementComponent::SetUpdatedComponent(USceneComponent* NewUpdatedComponent)
+bool UPrimitiveComponent::IsOverlappingComponent(const UPrimitiveComponent* OtherComp) const
 {
-    UpdatedComponent = NewUpdatedComponent;
-    UpdatedPrimitive = Cast<UPrimitiveComponent>(NewUpdatedComponent);
+    return OverlappingComponents.Contains(const_cast<UPrimitiveComponent*>(OtherComp));
 }
 
-float UMovementComponent::GetGravityZ() const
+bool UPrimitiveComponent::IsOverlappingActor(const AActor* Other) const
 {
-    const UWorld* World = GetWorld();
-    return World ? World->GetDefaultPhysicsVolume()->GetGravityZ() : 0.f;
+    for (const UPrimitiveComponent* Component : OverlappingComponents)
+    {
+        if (Other && Component->GetOwner() == Other)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
-UClass* UStaticMesh::StaticClass()
+void UPrimitiveComponent::UpdateOverlaps()
 {
-    static UClass* Class = DefineClass<UStaticMesh>("/Script/Engine", "StaticMesh", CLASS_None, [](TClassBuilder<UStaticMesh>&) {});
-    return Class;
+    if (bUpdatingOverlaps)
+    {
+        bOverlapsNeedUpdate = true; // an event moved us while we were updating: run again
+        return;
+    }
+    bUpdatingOverlaps = true;
+    do
+    {
+        bOverlapsNeedUpdate = false;
+        TArray<UPrimitiveComponent*> Found;
+        if (IsRegistered() && bGenerateOverlapEvents && HasValidPhysicsState() && !IsPendingKill())
+        {
+            BodyInstance.GetPhysicsScene()->ComponentOverlaps(this, Found);
+        }
+        const TArray<UPrimitiveComponent*> Current = OverlappingComponents;
+        for (UPrimitiveComponent* Other : Current)
+        {
+            if (!Found.Contains(Other))
+            {
+                EndComponentOverlap(Other);
+            }
+        }
+        for (UPrimitiveComponent* Other : Found)
+        {
+            if (IsValid(Other) && !OverlappingComponents.Contains(Other))
+            {
+                BeginComponentOverlap(Other);
+            }
+        }
+    } while (bOverlapsNeedUpdate);
+    bUpdatingOverlaps = false;
 }
 
-UStaticMesh::UStaticMesh() = default;
+void UPrimitiveComponent::ClearOverlaps()
+{
+    const TArray<UPrimitiveComponent*> Current = OverlappingComponents;
+    for (UPrimitiveComponent* Other : Current)
+    {
+        EndComponentOverlap(Other);
+    }
+}
+
+void UPrimitiveComponent::BeginComponentOverlap(UPrimitiveComponent* Other)
+{
+    check(Other && Other != this);
+    OverlappingComponents.AddUnique(Other);
+    Other->OverlappingComponents.AddUnique(this);
+    const FHitResult NoSweep;
+    OnComponentBeginOverlap.Broadcast(this, Other->GetOwner(), Other, 0, false, NoSweep);
+    if (IsValid(Other) && IsOverlappingComponent(Other))
+    {
+        Other->OnComponentBeginOverlap.Broadcast(Other, GetOwner(), this, 0, false, NoSweep);
+    }
+}
+
+void UPrimitiveComponent::EndComponentOverlap(UPrimitiveComponent* Other)
+{
+    if (OverlappingComponents.RemoveSingle(Other) == 0)
+    {
+        return;
+    }
+    Other->OverlappingComponents.RemoveSingle(this);
+    OnComponentEndOverlap.Broadcast(this, Other->GetOwner(), Other, 0);
+    Other->OnComponentEndOverlap.Broadcast(Other, GetOwner(), this, 0);
+}

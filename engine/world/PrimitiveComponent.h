@@ -1,9 +1,34 @@
 #pragma once
 
-// A scene component with a shape: bounds and collision settings.
+// A scene component with a shape: bounds, collision settings, a physics body, traces
+// against itself and overlap events with other primitives.
+//
+// Overlaps: two components overlap when their shapes penetrate, both generate overlap
+// events, both have query collision, they belong to different actors and the weaker of
+// their responses to each other's object type is Overlap. Begin and end events fire on
+// both components whenever a move, a registration or a destruction changes that.
 
+#include "core/Array.h"
 #include "core/math/Box.h"
+#include "object/Delegates.h"
+#include "object/SubclassOf.h"
+#include "physics/BodyInstance.h"
+#include "physics/CollisionChannel.h"
 #include "world/SceneComponent.h"
+
+#include <memory>
+
+class AActor;
+class UBodySetup;
+class UPhysicalMaterial;
+class btCollisionShape;
+struct FCollisionQueryParams;
+struct FKAggregateGeom;
+
+/// (OverlappedComponent, OtherActor, OtherComp, OtherBodyIndex, bFromSweep, SweepResult).
+using FComponentBeginOverlapSignature = TDynamicMulticastDelegate<UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32, bool, const FHitResult&>;
+/// (OverlappedComponent, OtherActor, OtherComp, OtherBodyIndex).
+using FComponentEndOverlapSignature = TDynamicMulticastDelegate<UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32>;
 
 class UPrimitiveComponent : public USceneComponent
 {
@@ -12,20 +37,127 @@ public:
     static UClass* StaticClass(); // reflected class "PrimitiveComponent"
 
     UPrimitiveComponent();
+    ~UPrimitiveComponent() override;
 
-    FBoxSphereBounds Bounds;            // world space, cm; updated with the transform
+    FBoxSphereBounds Bounds;             // world space, cm; updated with the transform
     bool bGenerateOverlapEvents = false; // raise begin and end overlap events
+    FBodyInstance BodyInstance;          // physics and collision settings, and the body once registered
+    FComponentBeginOverlapSignature OnComponentBeginOverlap; // another component started to overlap this one
+    FComponentEndOverlapSignature OnComponentEndOverlap;     // another component stopped overlapping this one
 
     /// Bounds of the shape under LocalToWorld; the base has none (a point at the origin).
     virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
-    /// Whether and how the component collides.
-    ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
-    virtual void SetCollisionEnabled(ECollisionEnabled::Type NewType) { CollisionEnabled = NewType; }
+
+    // ---- Collision settings ----
+    /// Whether and how the component collides (its own setting).
+    ECollisionEnabled::Type GetCollisionEnabled() const { return BodyInstance.CollisionEnabled; }
+    virtual void SetCollisionEnabled(ECollisionEnabled::Type NewType);
     /// True for query or physics collision, when the owner has collision enabled.
     bool IsCollisionEnabled() const;
+    bool IsQueryCollisionEnabled() const { return BodyInstance.HasQueryCollision(); }
+    bool IsPhysicsCollisionEnabled() const { return BodyInstance.HasPhysicsCollision(); }
+    ECollisionChannel GetCollisionObjectType() const { return BodyInstance.ObjectType; }
+    void SetCollisionObjectType(ECollisionChannel Channel);
+    ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const { return BodyInstance.GetResponseToChannel(Channel); }
+    const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return BodyInstance.CollisionResponses; }
+    void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse);
+    void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse);
+    bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
+    void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents);
+    /// Replaces the material of the component's simple shapes.
+    void SetPhysMaterialOverride(UPhysicalMaterial* NewPhysMaterial) { BodyInstance.SetPhysMaterialOverride(NewPhysMaterial); }
+
+    // ---- Physics body (bone names are accepted and ignored: one body per component) ----
+    virtual void SetSimulatePhysics(bool bSimulate);
+    /// True once the body exists and simulates.
+    virtual bool IsSimulatingPhysics(FName BoneName = NAME_None) const;
+    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; }
+    void SetEnableGravity(bool bGravityEnabled) { BodyInstance.SetEnableGravity(bGravityEnabled); }
+    /// Mass of the body, kg; 0 without one.
+    float GetMass() const { return BodyInstance.GetBodyMass(); }
+    /// Mass the body has or would have, kg: the override, else volume × density.
+    float CalculateMass(FName BoneName = NAME_None);
+    void SetMassOverrideInKg(FName BoneName = NAME_None, float MassInKg = 1.f, bool bOverrideMass = true);
+    /// The body; never null here (check IsValidBodyInstance).
+    FBodyInstance* GetBodyInstance(FName BoneName = NAME_None, bool bGetWelded = true) const;
+    /// World space, cm.
+    FVector GetCenterOfMass(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetCOMPosition(); }
+    void WakeRigidBody(FName /*BoneName*/ = NAME_None) { BodyInstance.WakeInstance(); }
+    void PutRigidBodyToSleep(FName /*BoneName*/ = NAME_None) { BodyInstance.PutInstanceToSleep(); }
+    bool RigidBodyIsAwake(FName /*BoneName*/ = NAME_None) const { return BodyInstance.IsInstanceAwake(); }
+
+    // ---- Forces, impulses and velocities (no effect on a body that does not simulate) ----
+    /// kg·cm/s² at the centre of mass, this step; with bAccelChange, cm/s².
+    void AddForce(FVector Force, FName BoneName = NAME_None, bool bAccelChange = false);
+    /// kg·cm/s² at a world point (cm), this step.
+    void AddForceAtLocation(FVector Force, FVector Location, FName BoneName = NAME_None);
+    /// kg·cm²/s² about world axes, this step; with bAccelChange, rad/s².
+    void AddTorqueInRadians(FVector Torque, FName BoneName = NAME_None, bool bAccelChange = false);
+    /// kg·cm/s now; with bVelChange, cm/s.
+    void AddImpulse(FVector Impulse, FName BoneName = NAME_None, bool bVelChange = false);
+    /// kg·cm/s at a world point (cm), now.
+    void AddImpulseAtLocation(FVector Impulse, FVector Location, FName BoneName = NAME_None);
+    /// World space, cm/s.
+    FVector GetPhysicsLinearVelocity(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldVelocity(); }
+    void SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
+    /// World space, cm/s, at a world point (cm).
+    FVector GetPhysicsLinearVelocityAtPoint(FVector Point, FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldVelocityAtPoint(Point); }
+    /// World space, rad/s.
+    FVector GetPhysicsAngularVelocityInRadians(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldAngularVelocityInRadians(); }
+    void SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
+    /// 1/s.
+    float GetLinearDamping() const { return BodyInstance.LinearDamping; }
+    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); }
+    /// 1/s.
+    float GetAngularDamping() const { return BodyInstance.AngularDamping; }
+    void SetAngularDamping(float InDamping) { BodyInstance.SetAngularDamping(InDamping); }
+
+    // ---- Queries and overlaps ----
+    /// A line against this component only (world space, cm); needs query collision.
+    bool LineTraceComponent(FHitResult& OutHit, const FVector Start, const FVector End, const FCollisionQueryParams& Params);
+    void GetOverlappingComponents(TArray<UPrimitiveComponent*>& OutOverlappingComponents) const;
+    /// Owners of the overlapping components, once each, of ClassFilter or a subclass when given.
+    void GetOverlappingActors(TArray<AActor*>& OutOverlappingActors, TSubclassOf<AActor> ClassFilter = nullptr) const;
+    bool IsOverlappingComponent(const UPrimitiveComponent* OtherComp) const;
+    bool IsOverlappingActor(const AActor* Other) const;
+    /// Recomputes this component's overlaps and raises the events of what changed.
+    void UpdateOverlaps();
+
+    // ---- Shape and physics state ----
+    /// Simple collision shapes in component space (cm, before scale); none in the base.
+    virtual void GetSimpleCollisionGeometry(FKAggregateGeom& OutGeom) const;
+    /// Collision data shared with an asset; null when the component has none.
+    virtual UBodySetup* GetBodySetup() const;
+    /// Whether the component has a body in its world's physics scene.
+    bool HasValidPhysicsState() const { return BodyInstance.IsValidBodyInstance(); }
+    /// Rebuilds the body, e.g. after the shape changed.
+    void RecreatePhysicsState();
+    /// Moves the component to where the simulation put its body (the physics scene calls this).
+    void SyncComponentToRBPhysics();
+
+    bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr, ETeleportType Teleport = ETeleportType::None) override;
+    FVector GetComponentVelocity() const override;
 
 protected:
     void OnUpdateTransform(EUpdateTransformFlags Flags, ETeleportType Teleport) override;
+    void OnRegister() override;
+    void OnUnregister() override;
+    /// A scene shape the component builds itself (terrain), with the shape's offset from the
+    /// component (cm); null for components described by simple shapes and a body setup.
+    virtual std::unique_ptr<btCollisionShape> CreateCustomCollisionShape(FTransform& OutShapeOffset) const;
+    /// Call after a change of the shape's size.
+    void OnShapeChanged();
 
-    ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+private:
+    void CreatePhysicsState();
+    void DestroyPhysicsState();
+    void ClearOverlaps();
+    void BeginComponentOverlap(UPrimitiveComponent* Other);
+    void EndComponentOverlap(UPrimitiveComponent* Other);
+
+    TArray<UPrimitiveComponent*> OverlappingComponents; // kept in step on both sides of each pair
+    FVector BodyScale = FVector::OneVector;              // world scale the body was built with
+    bool bSyncingFromPhysics = false;
+    bool bUpdatingOverlaps = false;
+    bool bOverlapsNeedUpdate = false;
 };

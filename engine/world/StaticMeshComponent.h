@@ -1,6 +1,6 @@
 #pragma once
 
-// A component that shows a static mesh asset.
+// A component that shows a static mesh asset and collides with its body setup.
 
 #include "world/PrimitiveComponent.h"
 
@@ -16,8 +16,14 @@ public:
 
     UStaticMesh* StaticMesh = nullptr; // mesh asset shown and collided with
 
+    /// Changes the mesh and rebuilds the body; false when it was already set.
     virtual bool SetStaticMesh(UStaticMesh* NewMesh);
     UStaticMesh* GetStaticMesh() const { return StaticMesh; }
+    /// Corners of the mesh's bounding box in its own space (cm); zero without a mesh.
+    void GetLocalBounds(FVector& Min, FVector& Max) const;
     /// The mesh's bounds under LocalToWorld; a point without a mesh.
     FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
+    /// The mesh's collision; null without a mesh.
+    UBodySetup* GetBodySetup() const override;
+    void GetSimpleCollisionGeometry(FKAggregateGeom& OutGeom) const override;
 };

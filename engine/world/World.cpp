@@ -1,6 +1,7 @@
 #include "world/World.h"
 
 #include "object/Reflection.h"
+#include "physics/PhysicsScene.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/Level.h"
@@ -70,6 +71,7 @@ UWorld* UWorld::CreateWorld(EWorldType::Type InWorldType, FName WorldName)
     UWorld* World = NewObject<UWorld>(nullptr, UWorld::StaticClass(), WorldName);
     World->WorldType = InWorldType;
     World->PersistentLevel = World->AddLevel(FName("PersistentLevel"));
+    World->PhysicsScene = std::make_unique<FPhysScene>(World);
     AllWorlds().Add(World);
     return World;
 }

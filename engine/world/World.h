@@ -9,6 +9,9 @@
 #include "core/math/Vector.h"
 #include "object/Delegates.h"
 #include "object/Object.h"
+#include "physics/CollisionQueryParams.h"
+#include "physics/CollisionResponseParams.h"
+#include "physics/CollisionShape.h"
 #include "world/EngineTypes.h"
 #include "world/TickFunction.h"
 #include "world/TimerManager.h"
@@ -21,6 +24,8 @@ class APawn;
 class APlayerController;
 class APhysicsVolume;
 class ULevel;
+class FPhysScene;
+struct FHitResult;
 
 struct FActorSpawnParameters
 {
@@ -154,6 +159,22 @@ public:
     using FPhysicsStep = std::function<void(UWorld& World, float DeltaSeconds)>;
     /// Installs the physics step (the physics scene does this).
     void SetPhysicsStep(FPhysicsStep Step) { PhysicsStep = std::move(Step); }
+    /// The world's physics scene, created with the world.
+    FPhysScene* GetPhysicsScene() const { return PhysicsScene.get(); }
+
+    // ---- Collision queries (world space, cm; defined with the physics scene) ----
+    /// The first blocking hit on TraceChannel between Start and End.
+    bool LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    /// Overlapping hits nearer than the first blocking hit, nearest first, then that hit; true with a blocking hit.
+    bool LineTraceMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    /// A shape moved from Start to End at Rot: the first blocking hit.
+    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    /// A shape moved from Start to End at Rot, hits ordered as LineTraceMultiByChannel's.
+    bool SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
 
     /// Called by an actor's Destroy; removes it from play now, from the level at collection.
     void RemoveActor(AActor* Actor);
@@ -169,6 +190,7 @@ private:
     FTimerManager TimerManager;
     FTickTaskManager TickTaskManager;
     FPhysicsStep PhysicsStep;
+    std::unique_ptr<FPhysScene> PhysicsScene;
     std::function<bool(UClass*)> SpawnFailureHook;
     float GravityZ = -980.f;
     ENetMode NetMode = NM_Standalone;

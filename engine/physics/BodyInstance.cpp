@@ -1,0 +1,641 @@
+#include "physics/BodyInstance.h"
+
+#include "object/Reflection.h"
+#include "physics/BodySetup.h"
+#include "physics/ConstraintInstance.h"
+#include "physics/PhysicalMaterial.h"
+#include "physics/PhysicsScene.h"
+#include "physics/PhysicsShapeBuilder.h"
+#include "physics/PhysicsUnits.h"
+#include "world/Actor.h"
+#include "world/PrimitiveComponent.h"
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+namespace
+{
+constexpr float DefaultFriction = 0.7f;
+constexpr float DefaultRestitution = 0.3f;
+constexpr float DefaultDensity = 1.f; // g/cm³
+constexpr float MinMassKg = 1.e-3f;
+// Below these speeds a body may fall asleep (m/s and rad/s).
+constexpr btScalar SleepLinearSpeed = 0.01f;
+constexpr btScalar SleepAngularSpeed = 0.01f;
+} // namespace
+
+struct FBodyInstance::FRuntime
+{
+    FPhysScene* Scene = nullptr;
+    FBuiltBodyShape Shape;
+    std::unique_ptr<btRigidBody> Body;
+    float Mass = 0.f;                            // kg
+    FVector PendingForce = FVector::ZeroVector;  // kg·cm/s², world
+    FVector PendingTorque = FVector::ZeroVector; // kg·cm²/s², world
+    bool bHasPendingForce = false;
+    bool bKinematicMoved = false; // moved without teleport since the last step
+    btTransform KinematicStart = btTransform::getIdentity();  // pose at the last step
+    btTransform KinematicTarget = btTransform::getIdentity(); // pose the component moved to
+    TArray<FConstraintInstance*> Constraints;
+};
+
+UScriptStruct* FBodyInstance::StaticStruct()
+{
+    static UScriptStruct* Struct = DefineStruct<FBodyInstance>("/Script/Engine", "BodyInstance", [](TStructBuilder<FBodyInstance>& B) {
+        B.Property("bSimulatePhysics", &FBodyInstance::bSimulatePhysics, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("bEnableGravity", &FBodyInstance::bEnableGravity, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("bOverrideMass", &FBodyInstance::bOverrideMass, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("MassInKgOverride", &FBodyInstance::MassInKgOverride, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("LinearDamping", &FBodyInstance::LinearDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("AngularDamping", &FBodyInstance::AngularDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("CollisionEnabled", &FBodyInstance::CollisionEnabled, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("ObjectType", &FBodyInstance::ObjectType, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("PhysMaterialOverride", &FBodyInstance::PhysMaterialOverride, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+    });
+    return Struct;
+}
+
+FBodyInstance::FBodyInstance() = default;
+
+FBodyInstance::~FBodyInstance()
+{
+    TermBody();
+}
+
+FBodyInstance::FBodyInstance(const FBodyInstance& Other)
+{
+    CopySettings(Other);
+}
+
+FBodyInstance& FBodyInstance::operator=(const FBodyInstance& Other)
+{
+    if (this != &Other)
+    {
+        CopySettings(Other);
+    }
+    return *this;
+}
+
+void FBodyInstance::CopySettings(const FBodyInstance& Other)
+{
+    bSimulatePhysics = Other.bSimulatePhysics;
+    bEnableGravity = Other.bEnableGravity;
+    bOverrideMass = Other.bOverrideMass;
+    MassInKgOverride = Other.MassInKgOverride;
+    LinearDamping = Other.LinearDamping;
+    AngularDamping = Other.AngularDamping;
+    CollisionEnabled = Other.CollisionEnabled;
+    ObjectType = Other.ObjectType;
+    PhysMaterialOverride = Other.PhysMaterialOverride;
+    CollisionResponses = Other.CollisionResponses;
+}
+
+bool FBodyInstance::IsValidBodyInstance() const
+{
+    return Runtime && Runtime->Body;
+}
+
+FPhysScene* FBodyInstance::GetPhysicsScene() const
+{
+    return Runtime ? Runtime->Scene : nullptr;
+}
+
+btRigidBody* FBodyInstance::GetRigidBody() const
+{
+    return Runtime ? Runtime->Body.get() : nullptr;
+}
+
+bool FBodyInstance::IsInstanceSimulatingPhysics() const
+{
+    return bSimulatePhysics && IsValidBodyInstance() && Runtime->Shape.bCanSimulate;
+}
+
+// ---- Life cycle ----
+
+void FBodyInstance::InitBody(UPrimitiveComponent* Owner, FPhysScene* InScene, FBuiltBodyShape&& Shape, const FTransform& ComponentToWorld)
+{
+    check(Owner && InScene && Shape.Shape);
+    TermBody();
+    OwnerComponent = Owner;
+    Runtime = std::make_unique<FRuntime>();
+    Runtime->Scene = InScene;
+    Runtime->Shape = std::move(Shape);
+    btRigidBody::btRigidBodyConstructionInfo Info(0, nullptr, Runtime->Shape.Shape);
+    Runtime->Body = std::make_unique<btRigidBody>(Info);
+    btRigidBody* Body = Runtime->Body.get();
+    Body->setUserPointer(this);
+    Body->setSleepingThresholds(SleepLinearSpeed, SleepAngularSpeed);
+    Body->setDamping(0, 0); // damping is applied by PreSubstep in the engine's form
+    const btTransform Start = GetBodySceneTransformFor(ComponentToWorld);
+    Body->setWorldTransform(Start);
+    Body->setInterpolationWorldTransform(Start);
+    ApplyMassProperties();
+    ApplyMaterial();
+    ApplyCollisionFlags();
+    InScene->AddBody(this);
+}
+
+void FBodyInstance::TermBody()
+{
+    if (!Runtime)
+    {
+        return;
+    }
+    const TArray<FConstraintInstance*> Constraints = Runtime->Constraints;
+    for (FConstraintInstance* Constraint : Constraints)
+    {
+        Constraint->TermConstraint();
+    }
+    Runtime->Scene->RemoveBody(this);
+    Runtime.reset();
+}
+
+void FBodyInstance::AddConstraint(FConstraintInstance* Constraint)
+{
+    check(Runtime != nullptr);
+    Runtime->Constraints.AddUnique(Constraint);
+}
+
+void FBodyInstance::RemoveConstraint(FConstraintInstance* Constraint)
+{
+    if (Runtime)
+    {
+        Runtime->Constraints.RemoveSingle(Constraint);
+    }
+}
+
+// ---- Mass, material and flags ----
+
+UPhysicalMaterial* FBodyInstance::GetSimplePhysicalMaterial() const
+{
+    if (PhysMaterialOverride)
+    {
+        return PhysMaterialOverride;
+    }
+    const UBodySetup* BodySetup = OwnerComponent ? OwnerComponent->GetBodySetup() : nullptr;
+    return BodySetup ? BodySetup->PhysMaterial : nullptr;
+}
+
+void FBodyInstance::SetPhysMaterialOverride(UPhysicalMaterial* NewMaterial)
+{
+    PhysMaterialOverride = NewMaterial;
+    if (IsValidBodyInstance())
+    {
+        ApplyMaterial();
+        ApplyMassProperties();
+    }
+}
+
+void FBodyInstance::ApplyMaterial()
+{
+    const UPhysicalMaterial* Material = GetSimplePhysicalMaterial();
+    Runtime->Body->setFriction(Material ? Material->Friction : DefaultFriction);
+    Runtime->Body->setRestitution(Material ? Material->Restitution : DefaultRestitution);
+}
+
+void FBodyInstance::ApplyMassProperties()
+{
+    const UPhysicalMaterial* Material = GetSimplePhysicalMaterial();
+    const float Density = Material ? Material->Density : DefaultDensity;
+    Runtime->Mass = FMath::Max(bOverrideMass ? MassInKgOverride : Runtime->Shape.VolumeCm3 * Density * 1.e-3f, MinMassKg);
+    btRigidBody* Body = Runtime->Body.get();
+    if (IsInstanceSimulatingPhysics())
+    {
+        Body->setMassProps(Runtime->Mass, Runtime->Shape.InertiaPerKg * Runtime->Mass);
+        Body->setCollisionFlags(Body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+        Body->setActivationState(ACTIVE_TAG);
+    }
+    else
+    {
+        Body->setMassProps(0, btVector3(0, 0, 0));
+        Body->setCollisionFlags((Body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
+        Body->setLinearVelocity(btVector3(0, 0, 0));
+        Body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    Body->updateInertiaTensor();
+    SetEnableGravity(bEnableGravity);
+}
+
+void FBodyInstance::ApplyCollisionFlags()
+{
+    btRigidBody* Body = Runtime->Body.get();
+    int Flags = Body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (!HasPhysicsCollision())
+    {
+        Flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    Body->setCollisionFlags(Flags);
+}
+
+void FBodyInstance::RefreshFilter()
+{
+    if (IsValidBodyInstance())
+    {
+        ApplyCollisionFlags();
+        Runtime->Scene->ReaddRigidBody(this);
+    }
+}
+
+float FBodyInstance::GetBodyMass() const
+{
+    return IsValidBodyInstance() ? Runtime->Mass : 0.f;
+}
+
+void FBodyInstance::SetMassOverride(float MassInKg, bool bNewOverrideMass)
+{
+    bOverrideMass = bNewOverrideMass;
+    MassInKgOverride = MassInKg;
+    if (IsValidBodyInstance())
+    {
+        ApplyMassProperties();
+    }
+}
+
+FVector FBodyInstance::GetBodyInertiaTensor() const
+{
+    if (!IsValidBodyInstance())
+    {
+        return FVector::ZeroVector;
+    }
+    const btVector3 I = Runtime->Shape.InertiaPerKg * Runtime->Mass;
+    return FVector(PhysicsUnits::InertiaFromScene(I.x()), PhysicsUnits::InertiaFromScene(I.y()), PhysicsUnits::InertiaFromScene(I.z()));
+}
+
+FTransform FBodyInstance::GetMassSpace() const
+{
+    return IsValidBodyInstance() ? PhysicsUnits::FromScene(Runtime->Body->getWorldTransform()) : FTransform::Identity;
+}
+
+void FBodyInstance::SetInstanceSimulatePhysics(bool bSimulate)
+{
+    const bool bWasSimulating = IsInstanceSimulatingPhysics();
+    bSimulatePhysics = bSimulate;
+    if (!IsValidBodyInstance())
+    {
+        return;
+    }
+    if (bSimulate && !Runtime->Shape.bCanSimulate)
+    {
+        OwnerComponent->RecreatePhysicsState();
+        return;
+    }
+    if (bWasSimulating != IsInstanceSimulatingPhysics())
+    {
+        ApplyMassProperties();
+        Runtime->Scene->ReaddRigidBody(this);
+    }
+}
+
+void FBodyInstance::SetEnableGravity(bool bGravityEnabled)
+{
+    bEnableGravity = bGravityEnabled;
+    if (!IsValidBodyInstance())
+    {
+        return;
+    }
+    btRigidBody* Body = Runtime->Body.get();
+    if (bGravityEnabled)
+    {
+        Body->setFlags(Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        Body->setGravity(btVector3(0, 0, Runtime->Scene->GetSceneGravityZ()));
+    }
+    else
+    {
+        Body->setFlags(Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        Body->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+// ---- Velocities ----
+
+FVector FBodyInstance::GetUnrealWorldVelocity() const
+{
+    return IsInstanceSimulatingPhysics() ? PhysicsUnits::FromScene(Runtime->Body->getLinearVelocity()) : FVector::ZeroVector;
+}
+
+FVector FBodyInstance::GetUnrealWorldAngularVelocityInRadians() const
+{
+    return IsInstanceSimulatingPhysics() ? PhysicsUnits::DirFromScene(Runtime->Body->getAngularVelocity()) : FVector::ZeroVector;
+}
+
+FVector FBodyInstance::GetUnrealWorldVelocityAtPoint(const FVector& Point) const
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return FVector::ZeroVector;
+    }
+    const FVector Arm = Point - PhysicsUnits::FromScene(Runtime->Body->getCenterOfMassPosition());
+    return GetUnrealWorldVelocity() + (GetUnrealWorldAngularVelocityInRadians() ^ Arm);
+}
+
+void FBodyInstance::SetLinearVelocity(const FVector& NewVel, bool bAddToCurrent, bool bAutoWake)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    btRigidBody* Body = Runtime->Body.get();
+    const btVector3 Velocity = PhysicsUnits::ToScene(NewVel);
+    Body->setLinearVelocity(bAddToCurrent ? Body->getLinearVelocity() + Velocity : Velocity);
+    if (bAutoWake)
+    {
+        Body->activate(true);
+    }
+}
+
+void FBodyInstance::SetAngularVelocityInRadians(const FVector& NewAngVel, bool bAddToCurrent, bool bAutoWake)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    btRigidBody* Body = Runtime->Body.get();
+    const btVector3 Velocity = PhysicsUnits::DirToScene(NewAngVel);
+    Body->setAngularVelocity(bAddToCurrent ? Body->getAngularVelocity() + Velocity : Velocity);
+    if (bAutoWake)
+    {
+        Body->activate(true);
+    }
+}
+
+// ---- Forces ----
+
+void FBodyInstance::AddForce(const FVector& Force, bool /*bAllowSubstepping*/, bool bAccelChange)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    Runtime->PendingForce += bAccelChange ? Force * Runtime->Mass : Force;
+    Runtime->bHasPendingForce = true;
+    Runtime->Body->activate();
+}
+
+void FBodyInstance::AddForceAtPosition(const FVector& Force, const FVector& Position, bool bAllowSubstepping, bool bIsLocalForce)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    FVector WorldForce = Force;
+    FVector WorldPosition = Position;
+    if (bIsLocalForce)
+    {
+        const FTransform& ToWorld = OwnerComponent->GetComponentTransform();
+        WorldForce = ToWorld.TransformVectorNoScale(Force);
+        WorldPosition = ToWorld.TransformPosition(Position);
+    }
+    const FVector Arm = WorldPosition - PhysicsUnits::FromScene(Runtime->Body->getCenterOfMassPosition());
+    AddForce(WorldForce, bAllowSubstepping, false);
+    Runtime->PendingTorque += Arm ^ WorldForce;
+}
+
+void FBodyInstance::AddTorqueInRadians(const FVector& Torque, bool /*bAllowSubstepping*/, bool bAccelChange)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    FVector WorldTorque = Torque;
+    if (bAccelChange)
+    {
+        // Inertia about world axes: R diag(I) Rᵀ applied to the angular acceleration.
+        const FQuat Rotation = GetMassSpace().GetRotation();
+        const FVector Local = Rotation.UnrotateVector(Torque) * GetBodyInertiaTensor();
+        WorldTorque = Rotation.RotateVector(Local);
+    }
+    Runtime->PendingTorque += WorldTorque;
+    Runtime->bHasPendingForce = true;
+    Runtime->Body->activate();
+}
+
+void FBodyInstance::AddImpulse(const FVector& Impulse, bool bVelChange)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    Runtime->Body->applyCentralImpulse(PhysicsUnits::ToScene(bVelChange ? Impulse * Runtime->Mass : Impulse));
+    Runtime->Body->activate(true);
+}
+
+void FBodyInstance::AddImpulseAtPosition(const FVector& Impulse, const FVector& Position)
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return;
+    }
+    btRigidBody* Body = Runtime->Body.get();
+    Body->applyImpulse(PhysicsUnits::ToScene(Impulse), PhysicsUnits::ToScene(Position) - Body->getCenterOfMassPosition());
+    Body->activate(true);
+}
+
+void FBodyInstance::ClearForces()
+{
+    if (Runtime)
+    {
+        Runtime->PendingForce = FVector::ZeroVector;
+        Runtime->PendingTorque = FVector::ZeroVector;
+        Runtime->bHasPendingForce = false;
+    }
+}
+
+// ---- Sleep ----
+
+void FBodyInstance::WakeInstance()
+{
+    if (IsValidBodyInstance())
+    {
+        Runtime->Body->activate(true);
+    }
+}
+
+void FBodyInstance::PutInstanceToSleep()
+{
+    if (IsInstanceSimulatingPhysics())
+    {
+        Runtime->Body->setLinearVelocity(btVector3(0, 0, 0));
+        Runtime->Body->setAngularVelocity(btVector3(0, 0, 0));
+        Runtime->Body->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
+bool FBodyInstance::IsInstanceAwake() const
+{
+    return IsInstanceSimulatingPhysics() && Runtime->Body->isActive();
+}
+
+// ---- Collision settings ----
+
+ECollisionEnabled::Type FBodyInstance::GetCollisionEnabled() const
+{
+    const AActor* Owner = OwnerComponent ? OwnerComponent->GetOwner() : nullptr;
+    return Owner && !Owner->GetActorEnableCollision() ? ECollisionEnabled::NoCollision : CollisionEnabled.GetValue();
+}
+
+bool FBodyInstance::HasQueryCollision() const
+{
+    const ECollisionEnabled::Type Mode = GetCollisionEnabled();
+    return Mode == ECollisionEnabled::QueryOnly || Mode == ECollisionEnabled::QueryAndPhysics;
+}
+
+bool FBodyInstance::HasPhysicsCollision() const
+{
+    const ECollisionEnabled::Type Mode = GetCollisionEnabled();
+    return Mode == ECollisionEnabled::PhysicsOnly || Mode == ECollisionEnabled::QueryAndPhysics;
+}
+
+void FBodyInstance::SetCollisionEnabled(ECollisionEnabled::Type NewType)
+{
+    if (CollisionEnabled != NewType)
+    {
+        CollisionEnabled = NewType;
+        RefreshFilter();
+    }
+}
+
+void FBodyInstance::SetObjectType(ECollisionChannel Channel)
+{
+    check(FCollisionResponseContainer::IsValidChannel(Channel));
+    if (ObjectType != Channel)
+    {
+        ObjectType = Channel;
+        RefreshFilter();
+    }
+}
+
+void FBodyInstance::SetResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse)
+{
+    if (CollisionResponses.SetResponse(Channel, NewResponse))
+    {
+        RefreshFilter();
+    }
+}
+
+void FBodyInstance::SetResponseToAllChannels(ECollisionResponse NewResponse)
+{
+    if (CollisionResponses.SetAllChannels(NewResponse))
+    {
+        RefreshFilter();
+    }
+}
+
+void FBodyInstance::SetResponseToChannels(const FCollisionResponseContainer& NewResponses)
+{
+    if (!(CollisionResponses == NewResponses))
+    {
+        CollisionResponses = NewResponses;
+        RefreshFilter();
+    }
+}
+
+// ---- Transforms and stepping ----
+
+void FBodyInstance::SetBodyTransform(const FTransform& ComponentToWorld, ETeleportType Teleport)
+{
+    if (!IsValidBodyInstance())
+    {
+        return;
+    }
+    btRigidBody* Body = Runtime->Body.get();
+    const btTransform Target = GetBodySceneTransformFor(ComponentToWorld);
+    const bool bSimulating = IsInstanceSimulatingPhysics();
+    if (!bSimulating && Teleport == ETeleportType::None)
+    {
+        // The simulation derives the kinematic velocity from the last stepped pose to this one.
+        if (!Runtime->bKinematicMoved)
+        {
+            Runtime->KinematicStart = Body->getInterpolationWorldTransform();
+            Runtime->bKinematicMoved = true;
+        }
+        Runtime->KinematicTarget = Target;
+        Body->setWorldTransform(Target);
+    }
+    else
+    {
+        Body->setWorldTransform(Target);
+        Body->setInterpolationWorldTransform(Target);
+        Runtime->bKinematicMoved = false;
+        if (bSimulating && Teleport == ETeleportType::ResetPhysics)
+        {
+            Body->setLinearVelocity(btVector3(0, 0, 0));
+            Body->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+    Body->activate(true);
+    Runtime->Scene->UpdateAabb(Body);
+}
+
+btTransform FBodyInstance::GetBodySceneTransformFor(const FTransform& ComponentToWorld) const
+{
+    check(Runtime != nullptr);
+    return PhysicsUnits::ToScene(Runtime->Shape.LocalCOM * FTransform(ComponentToWorld.GetRotation(), ComponentToWorld.GetLocation()));
+}
+
+FTransform FBodyInstance::GetComponentTransformFromBody(const FVector& Scale) const
+{
+    check(IsValidBodyInstance());
+    FTransform Out = Runtime->Shape.LocalCOM.Inverse() * PhysicsUnits::FromScene(Runtime->Body->getWorldTransform());
+    Out.SetScale3D(Scale);
+    return Out;
+}
+
+const btCollisionShape* FBodyInstance::GetComplexShape() const
+{
+    return Runtime ? Runtime->Shape.ComplexShape : nullptr;
+}
+
+bool FBodyInstance::IsPrimaryShapeTriMesh() const
+{
+    return Runtime && Runtime->Shape.bPrimaryIsTriMesh;
+}
+
+bool FBodyInstance::IsComplexShapeTriMesh() const
+{
+    return Runtime && (Runtime->Shape.ComplexShape != Runtime->Shape.Shape || Runtime->Shape.bPrimaryIsTriMesh);
+}
+
+btTransform FBodyInstance::GetComponentSceneTransform() const
+{
+    check(IsValidBodyInstance());
+    return Runtime->Body->getWorldTransform() * PhysicsUnits::ToScene(Runtime->Shape.LocalCOM).inverse();
+}
+
+void FBodyInstance::PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps)
+{
+    if (!IsValidBodyInstance())
+    {
+        return;
+    }
+    btRigidBody* Body = Runtime->Body.get();
+    if (IsInstanceSimulatingPhysics())
+    {
+        if (Body->isActive())
+        {
+            Body->setLinearVelocity(Body->getLinearVelocity() * btScalar(1.f / (1.f + H * FMath::Max(LinearDamping, 0.f))));
+            Body->setAngularVelocity(Body->getAngularVelocity() * btScalar(1.f / (1.f + H * FMath::Max(AngularDamping, 0.f))));
+        }
+        if (Runtime->bHasPendingForce)
+        {
+            Body->applyCentralForce(PhysicsUnits::ToScene(Runtime->PendingForce));
+            Body->applyTorque(PhysicsUnits::TorqueToScene(Runtime->PendingTorque));
+        }
+    }
+    else if (Runtime->bKinematicMoved && NumSubsteps > 1)
+    {
+        // Spread a kinematic move evenly over the sub-steps.
+        const btScalar Alpha = btScalar(SubstepIndex + 1) / btScalar(NumSubsteps);
+        btTransform Pose;
+        Pose.setOrigin(Runtime->KinematicStart.getOrigin().lerp(Runtime->KinematicTarget.getOrigin(), Alpha));
+        Pose.setRotation(Runtime->KinematicStart.getRotation().slerp(Runtime->KinematicTarget.getRotation(), Alpha));
+        Body->setWorldTransform(Pose);
+    }
+}
+
+void FBodyInstance::PostStep()
+{
+    ClearForces();
+    if (Runtime)
+    {
+        Runtime->bKinematicMoved = false;
+    }
+}

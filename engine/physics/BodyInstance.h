@@ -1,0 +1,160 @@
+#pragma once
+
+// The physics body of a primitive component: its settings, and once the component is
+// registered in a world, its rigid body in that world's physics scene. A body that does
+// not simulate follows its component (kinematically); one that simulates drives it.
+// Units: cm, kg, s; angular velocity in rad/s.
+
+#include "core/Array.h"
+#include "core/math/Transform.h"
+#include "core/math/Vector.h"
+#include "object/EnumAsByte.h"
+#include "physics/CollisionResponseContainer.h"
+#include "world/EngineTypes.h"
+
+#include <LinearMath/btTransform.h>
+
+#include <memory>
+
+class FPhysScene;
+class UPhysicalMaterial;
+class UPrimitiveComponent;
+class UScriptStruct;
+class btCollisionShape;
+class btRigidBody;
+struct FBuiltBodyShape;
+struct FConstraintInstance;
+
+struct FBodyInstance
+{
+public:
+    static UScriptStruct* StaticStruct(); // reflected struct "BodyInstance"
+
+    // ---- Settings ----
+    bool bSimulatePhysics = false;  // the simulation drives the body and its component
+    bool bEnableGravity = true;     // world gravity acts on the body
+    bool bOverrideMass = false;     // use MassInKgOverride instead of volume × density
+    float MassInKgOverride = 100.f; // kg
+    float LinearDamping = 0.01f;    // 1/s: each step scales the velocity by 1 / (1 + dt × LinearDamping)
+    float AngularDamping = 0.f;     // 1/s: the same for the angular velocity
+    TEnumAsByte<ECollisionEnabled::Type> CollisionEnabled = ECollisionEnabled::QueryAndPhysics; // queries, contacts or both
+    TEnumAsByte<ECollisionChannel> ObjectType = ECC_WorldStatic; // the channel others see this body on
+    UPhysicalMaterial* PhysMaterialOverride = nullptr; // replaces the shapes' material when set
+    FCollisionResponseContainer CollisionResponses;    // this body's response to each channel
+
+    FBodyInstance();
+    ~FBodyInstance();
+    /// Copies the settings; the copy has no physics state.
+    FBodyInstance(const FBodyInstance& Other);
+    FBodyInstance& operator=(const FBodyInstance& Other);
+
+    // ---- State ----
+    /// True while the body exists in a physics scene.
+    bool IsValidBodyInstance() const;
+    UPrimitiveComponent* GetOwnerComponent() const { return OwnerComponent; }
+    FPhysScene* GetPhysicsScene() const;
+    /// Simulation requested and the body exists.
+    bool IsInstanceSimulatingPhysics() const;
+    /// Turns simulation on or off; shapes that cannot simulate (triangle meshes, terrain) are rebuilt.
+    void SetInstanceSimulatePhysics(bool bSimulate);
+
+    // ---- Mass ----
+    /// kg; volume × density of the material, or the override. 0 without a body.
+    float GetBodyMass() const;
+    void SetMassOverride(float MassInKg, bool bNewOverrideMass = true);
+    /// Principal moments of inertia, kg·cm².
+    FVector GetBodyInertiaTensor() const;
+    /// The centre-of-mass frame in world space (cm, unit scale).
+    FTransform GetMassSpace() const;
+    /// World space, cm.
+    FVector GetCOMPosition() const { return GetMassSpace().GetLocation(); }
+
+    // ---- Gravity and damping ----
+    void SetEnableGravity(bool bGravityEnabled);
+    void SetLinearDamping(float InDamping) { LinearDamping = InDamping; }
+    void SetAngularDamping(float InDamping) { AngularDamping = InDamping; }
+
+    // ---- Velocity (zero for a body that does not simulate) ----
+    /// World space, cm/s, of the centre of mass.
+    FVector GetUnrealWorldVelocity() const;
+    /// World space, rad/s.
+    FVector GetUnrealWorldAngularVelocityInRadians() const;
+    /// v + ω × (Point − centre of mass), cm/s; Point in world space, cm.
+    FVector GetUnrealWorldVelocityAtPoint(const FVector& Point) const;
+    /// cm/s; visible to the next getter.
+    void SetLinearVelocity(const FVector& NewVel, bool bAddToCurrent, bool bAutoWake = true);
+    /// rad/s; visible to the next getter.
+    void SetAngularVelocityInRadians(const FVector& NewAngVel, bool bAddToCurrent, bool bAutoWake = true);
+
+    // ---- Forces (ignored unless simulating; forces act in the next step and are then cleared) ----
+    /// kg·cm/s² at the centre of mass; with bAccelChange, cm/s² for any mass.
+    void AddForce(const FVector& Force, bool bAllowSubstepping = true, bool bAccelChange = false);
+    /// kg·cm/s² at a world point (cm), or a local force at a local point with bIsLocalForce;
+    /// adds the torque (Position − centre of mass) × Force.
+    void AddForceAtPosition(const FVector& Force, const FVector& Position, bool bAllowSubstepping = true, bool bIsLocalForce = false);
+    /// kg·cm²/s² about world axes; with bAccelChange, rad/s² for any inertia.
+    void AddTorqueInRadians(const FVector& Torque, bool bAllowSubstepping = true, bool bAccelChange = false);
+    /// kg·cm/s now; with bVelChange, cm/s for any mass.
+    void AddImpulse(const FVector& Impulse, bool bVelChange);
+    /// kg·cm/s at a world point (cm), now.
+    void AddImpulseAtPosition(const FVector& Impulse, const FVector& Position);
+    /// Drops the forces and torques added since the last step.
+    void ClearForces();
+
+    // ---- Sleep ----
+    void WakeInstance();
+    void PutInstanceToSleep();
+    bool IsInstanceAwake() const;
+
+    // ---- Collision settings ----
+    /// The mode in effect: NoCollision while the owner actor has collision off.
+    ECollisionEnabled::Type GetCollisionEnabled() const;
+    void SetCollisionEnabled(ECollisionEnabled::Type NewType);
+    void SetObjectType(ECollisionChannel Channel);
+    void SetResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse);
+    void SetResponseToAllChannels(ECollisionResponse NewResponse);
+    void SetResponseToChannels(const FCollisionResponseContainer& NewResponses);
+    ECollisionResponse GetResponseToChannel(ECollisionChannel Channel) const { return CollisionResponses.GetResponse(Channel); }
+    bool HasQueryCollision() const;
+    bool HasPhysicsCollision() const;
+    /// The material of the simple shapes: the override, else the body setup's; may be null.
+    UPhysicalMaterial* GetSimplePhysicalMaterial() const;
+    void SetPhysMaterialOverride(UPhysicalMaterial* NewMaterial);
+
+    // ---- Engine internals: the owning component and the scene ----
+    /// Creates the body from Shape at the component's transform and adds it to Scene.
+    void InitBody(UPrimitiveComponent* Owner, FPhysScene* InScene, FBuiltBodyShape&& Shape, const FTransform& ComponentToWorld);
+    /// Removes the body from its scene, breaks its constraints and frees it.
+    void TermBody();
+    /// Moves the body to follow its component. Teleports keep a kinematic body from
+    /// pushing what it passes; ResetPhysics also stops a simulating body.
+    void SetBodyTransform(const FTransform& ComponentToWorld, ETeleportType Teleport);
+    /// Where the body (its centre-of-mass frame) is when its component is at ComponentToWorld, scene units.
+    btTransform GetBodySceneTransformFor(const FTransform& ComponentToWorld) const;
+    /// The component transform the simulation gives, with Scale kept.
+    FTransform GetComponentTransformFromBody(const FVector& Scale) const;
+    btRigidBody* GetRigidBody() const;
+    /// The shape complex queries use (the triangle mesh when there is one).
+    const btCollisionShape* GetComplexShape() const;
+    bool IsPrimaryShapeTriMesh() const;
+    bool IsComplexShapeTriMesh() const;
+    /// Component-to-world transform of the complex shape, scene units.
+    btTransform GetComponentSceneTransform() const;
+    void AddConstraint(FConstraintInstance* Constraint);
+    void RemoveConstraint(FConstraintInstance* Constraint);
+    /// Applies forces, damping and kinematic motion for one sub-step of H s of N.
+    void PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps);
+    /// Clears the forces and the kinematic move once a step is done.
+    void PostStep();
+
+private:
+    struct FRuntime;
+    void CopySettings(const FBodyInstance& Other);
+    void ApplyMassProperties();
+    void ApplyMaterial();
+    void ApplyCollisionFlags();
+    void RefreshFilter();
+
+    UPrimitiveComponent* OwnerComponent = nullptr;
+    std::unique_ptr<FRuntime> Runtime;
+};

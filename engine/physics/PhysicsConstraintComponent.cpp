@@ -1,0 +1,69 @@
+#include "physics/PhysicsConstraintComponent.h"
+
+#include "object/Reflection.h"
+#include "physics/BodyInstance.h"
+#include "world/PrimitiveComponent.h"
+
+UClass* UPhysicsConstraintComponent::StaticClass()
+{
+    static UClass* Class = DefineClass<UPhysicsConstraintComponent>("/Script/Engine", "PhysicsConstraintComponent", CLASS_None,
+        [](TClassBuilder<UPhysicsConstraintComponent>& B) {
+            B.Property("ConstraintInstance", &UPhysicsConstraintComponent::ConstraintInstance, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Function("SetConstrainedComponents", &UPhysicsConstraintComponent::SetConstrainedComponents, FUNC_BlueprintCallable,
+                {"Component1", "BoneName1", "Component2", "BoneName2"});
+            B.Function("BreakConstraint", &UPhysicsConstraintComponent::BreakConstraint, FUNC_BlueprintCallable);
+        });
+    return Class;
+}
+
+UPhysicsConstraintComponent::UPhysicsConstraintComponent() = default;
+
+UPhysicsConstraintComponent::~UPhysicsConstraintComponent() = default;
+
+void UPhysicsConstraintComponent::SetConstrainedComponents(UPrimitiveComponent* InComponent1, FName BoneName1, UPrimitiveComponent* InComponent2, FName BoneName2)
+{
+    Component1 = InComponent1;
+    Component2 = InComponent2;
+    ConstraintInstance.ConstraintBone1 = BoneName1;
+    ConstraintInstance.ConstraintBone2 = BoneName2;
+    InitComponentConstraint();
+}
+
+void UPhysicsConstraintComponent::InitComponentConstraint()
+{
+    UPrimitiveComponent* First = Component1.Get();
+    UPrimitiveComponent* Second = Component2.Get();
+    if (!First)
+    {
+        ConstraintInstance.TermConstraint();
+        return;
+    }
+    ConstraintInstance.InitConstraint(First->GetBodyInstance(), Second ? Second->GetBodyInstance() : nullptr, GetComponentTransform());
+}
+
+void UPhysicsConstraintComponent::OnRegister()
+{
+    Super::OnRegister();
+    if (!IsConstraintActive() && Component1.IsValid())
+    {
+        InitComponentConstraint();
+    }
+}
+
+void UPhysicsConstraintComponent::OnUnregister()
+{
+    ConstraintInstance.TermConstraint();
+    Super::OnUnregister();
+}
+
+void UPhysicsConstraintComponent::DestroyComponent(bool bPromoteChildren)
+{
+    ConstraintInstance.TermConstraint();
+    Super::DestroyComponent(bPromoteChildren);
+}
+
+void UPhysicsConstraintComponent::BeginDestroy()
+{
+    ConstraintInstance.TermConstraint();
+    Super::BeginDestroy();
+}
