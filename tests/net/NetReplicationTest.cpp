@@ -1,0 +1,199 @@
+// Actor channels: copies spawned with their state before BeginPlay, property deltas, roles,
+// components, attachment and movement, and destruction; through both transports.
+
+#include "NetSession.h"
+#include "NetTestTypes.h"
+
+#include "world/Pawn.h"
+#include "world/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class NetReplicationTest : public ::testing::TestWithParam<ENetTestTransport>
+{
+protected:
+    std::unique_ptr<FNetSession> Start(int32 NumClients = 1)
+    {
+        FNetSessionOptions Options;
+        Options.NumClients = NumClients;
+        auto Session = std::make_unique<FNetSession>(GetParam(), Options);
+        EXPECT_TRUE(Session->WaitForClients());
+        return Session;
+    }
+};
+
+TEST_P(NetReplicationTest, CopyHasEveryPropertyBeforeBeginPlayAndInitialOnlyIsNeverResent)
+{
+    auto Session = Start();
+    FActorSpawnParameters Params;
+    Params.bDeferConstruction = true;
+    const FTransform At(FRotator(0.f, 90.f, 0.f), FVector(100.f, 200.f, 300.f));
+    ANetTestActor* Actor = Session->Server()->SpawnActorDeferred<ANetTestActor>(ANetTestActor::StaticClass(), At);
+    Actor->Counter = 5;
+    Actor->InitialValue = 2.5f;
+    Actor->Label = "alpha";
+    Actor->Numbers = {3, 1, 4};
+    Actor->Mode = ENetTestMode::Busy;
+    Actor->Kind = ANetTestMover::StaticClass();
+    Actor->Unreplicated = 77;
+    Actor->FinishSpawning(At);
+
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Actor) != nullptr; }));
+    ANetTestActor* Copy = Session->CopyOf<ANetTestActor>(0, Actor);
+    EXPECT_TRUE(Copy->bBegunPlay);
+    EXPECT_EQ(Copy->CounterAtBeginPlay, 5);
+    EXPECT_FLOAT_EQ(Copy->InitialValueAtBeginPlay, 2.5f);
+    EXPECT_EQ(Copy->Label, FString("alpha"));
+    EXPECT_EQ(Copy->Numbers, (TArray<int32>{3, 1, 4}));
+    EXPECT_EQ(Copy->Mode, ENetTestMode::Busy);
+    EXPECT_EQ(Copy->Kind.Get(), ANetTestMover::StaticClass());
+    EXPECT_EQ(Copy->Unreplicated, 0);
+    EXPECT_EQ(Copy->GetActorLocation(), FVector(100.f, 200.f, 300.f));
+    EXPECT_NEAR(Copy->GetActorRotation().Yaw, 90.f, 1e-3f);
+    EXPECT_EQ(Copy->GetLocalRole(), ROLE_SimulatedProxy);
+    EXPECT_EQ(Copy->GetRemoteRole(), ROLE_Authority);
+
+    Actor->Counter = 6;
+    Actor->InitialValue = 9.f;
+    ASSERT_TRUE(Session->PumpUntil([&] { return Copy->Counter == 6; }));
+    Session->Settle();
+    EXPECT_FLOAT_EQ(Copy->InitialValue, 2.5f);
+
+    // A client that joins later receives the initial-only value as it is now.
+    const int32 Late = Session->AddClient();
+    ASSERT_TRUE(Session->WaitForClients());
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(Late, Actor) != nullptr; }));
+    EXPECT_FLOAT_EQ(Session->CopyOf<ANetTestActor>(Late, Actor)->InitialValueAtBeginPlay, 9.f);
+}
+
+TEST_P(NetReplicationTest, ReferencesResolveToTheReceiversCopies)
+{
+    auto Session = Start();
+    ANetTestActor* Other = Session->Spawn<ANetTestActor>();
+    ANetTestActor* Actor = Session->Spawn<ANetTestActor>(FVector::ZeroVector, Other);
+    Actor->Friend = Other; // spawned in the same frame: the reference follows the open of its target
+    ASSERT_TRUE(Session->PumpUntil([&] {
+        const ANetTestActor* Copy = Session->CopyOf<ANetTestActor>(0, Actor);
+        return Copy && Copy->Friend;
+    }));
+    ANetTestActor* Copy = Session->CopyOf<ANetTestActor>(0, Actor);
+    ANetTestActor* OtherCopy = Session->CopyOf<ANetTestActor>(0, Other);
+    EXPECT_EQ(Copy->Friend, OtherCopy);
+    EXPECT_EQ(Copy->GetOwner(), OtherCopy); // the owner opens first, so the copy had it at BeginPlay
+
+    Other->Destroy();
+    ASSERT_TRUE(Session->PumpUntil([&] { return Copy->Friend == nullptr; }));
+}
+
+TEST_P(NetReplicationTest, RolesFollowPossessionAndControllersGoOnlyToTheirClient)
+{
+    auto Session = Start(2);
+    APlayerController* Controller0 = Session->ServerControllerOf(0);
+    ASSERT_NE(Controller0, nullptr);
+    EXPECT_EQ(Session->ClientDriver(0).GetServerConnection()->GetPlayerController()->GetLocalRole(), ROLE_AutonomousProxy);
+    EXPECT_EQ(Session->CopyOf<APlayerController>(1, Controller0), nullptr);
+
+    APawn* Pawn = Session->Spawn<APawn>();
+    Pawn->SetReplicates(true);
+    Controller0->Possess(Pawn);
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<APawn>(0, Pawn) && Session->CopyOf<APawn>(1, Pawn); }));
+    EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetLocalRole(), ROLE_AutonomousProxy);
+    EXPECT_EQ(Session->CopyOf<APawn>(1, Pawn)->GetLocalRole(), ROLE_SimulatedProxy);
+
+    Session->ServerControllerOf(1)->Possess(Pawn);
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<APawn>(1, Pawn)->GetLocalRole() == ROLE_AutonomousProxy; }));
+    EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetLocalRole(), ROLE_SimulatedProxy);
+}
+
+TEST_P(NetReplicationTest, ComponentsReplicateUnderTheirActorMatchedByName)
+{
+    auto Session = Start();
+    ANetTestActor* Actor = Session->Spawn<ANetTestActor>();
+    Actor->Gadget->Charge = 3;
+    // A replicated component the client's copy does not have is created there by name.
+    UNetTestComponent* Extra = NewObject<UNetTestComponent>(Actor, UNetTestComponent::StaticClass(), FName("Extra"));
+    Extra->Charge = 11;
+    Extra->RegisterComponent();
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Actor) != nullptr; }));
+    ANetTestActor* Copy = Session->CopyOf<ANetTestActor>(0, Actor);
+    EXPECT_EQ(Copy->Gadget->Charge, 3);
+    const UNetTestComponent* ExtraCopy = nullptr;
+    for (UActorComponent* Component : Copy->GetComponents())
+    {
+        if (Component->GetFName() == FName("Extra"))
+        {
+            ExtraCopy = Cast<UNetTestComponent>(Component);
+        }
+    }
+    ASSERT_NE(ExtraCopy, nullptr);
+    EXPECT_EQ(ExtraCopy->Charge, 11);
+    EXPECT_TRUE(ExtraCopy->IsRegistered());
+
+    Actor->Gadget->Charge = 4;
+    ASSERT_TRUE(Session->PumpUntil([&] { return Copy->Gadget->Charge == 4; }));
+    Actor->Gadget->MulticastFlash(8);
+    ASSERT_TRUE(Session->PumpUntil([&] { return !Copy->Gadget->Flashes.IsEmpty(); }));
+    EXPECT_EQ(Copy->Gadget->Flashes, TArray<int32>{8});
+}
+
+TEST_P(NetReplicationTest, AttachmentAlwaysAndMovementOnlyWhenAsked)
+{
+    auto Session = Start();
+    ANetTestMover* Parent = Session->Spawn<ANetTestMover>(FVector(1000.f, 0.f, 0.f));
+    Parent->SetReplicateMovement(true);
+    ANetTestActor* Child = Session->Spawn<ANetTestActor>(FVector(1000.f, 0.f, 0.f));
+    Child->AttachToActor(Parent, FAttachmentTransformRules::KeepWorldTransform);
+    Child->GetRootComponent()->SetRelativeLocation(FVector(0.f, 50.f, 0.f));
+    ANetTestActor* Loose = Session->Spawn<ANetTestActor>(FVector(5.f, 5.f, 5.f));
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Child) && Session->CopyOf<ANetTestActor>(0, Loose); }));
+    ANetTestMover* ParentCopy = Session->CopyOf<ANetTestMover>(0, Parent);
+    ANetTestActor* ChildCopy = Session->CopyOf<ANetTestActor>(0, Child);
+    ANetTestActor* LooseCopy = Session->CopyOf<ANetTestActor>(0, Loose);
+    EXPECT_EQ(ChildCopy->GetAttachParentActor(), ParentCopy);
+    EXPECT_EQ(ChildCopy->GetActorLocation(), FVector(1000.f, 50.f, 0.f));
+
+    Parent->SetActorLocation(FVector(2000.f, 0.f, 0.f));
+    Loose->SetActorLocation(FVector(-5.f, -5.f, -5.f));
+    ASSERT_TRUE(Session->PumpUntil([&] { return ParentCopy->GetActorLocation() == FVector(2000.f, 0.f, 0.f); }));
+    Session->Settle();
+    EXPECT_EQ(ChildCopy->GetActorLocation(), FVector(2000.f, 50.f, 0.f));
+    EXPECT_EQ(LooseCopy->GetActorLocation(), FVector(5.f, 5.f, 5.f));
+
+    Child->DetachFromActor(FDetachmentTransformRules::KeepWorldTransform);
+    ASSERT_TRUE(Session->PumpUntil([&] { return ChildCopy->GetAttachParentActor() == nullptr; }));
+}
+
+TEST_P(NetReplicationTest, LocationsTravelOnTheZeroOrigin)
+{
+    auto Session = Start();
+    Session->Client(0)->SetNewWorldOrigin(FIntVector(1000, 0, 0));
+    ANetTestActor* Actor = Session->Spawn<ANetTestActor>(FVector(1500.f, 0.f, 0.f));
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Actor) != nullptr; }));
+    EXPECT_EQ(Session->CopyOf<ANetTestActor>(0, Actor)->GetActorLocation(), FVector(500.f, 0.f, 0.f));
+}
+
+TEST_P(NetReplicationTest, ServerDestroyReachesEveryClientAndClientDestroyIsRefused)
+{
+    auto Session = Start(2);
+    ANetTestActor* Actor = Session->Spawn<ANetTestActor>();
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Actor) && Session->CopyOf<ANetTestActor>(1, Actor); }));
+    const uint32 GUID = Session->ServerDriver().GetNetGUID(Actor);
+    TWeakObjectPtr<ANetTestActor> Copy0 = Session->CopyOf<ANetTestActor>(0, Actor);
+    TWeakObjectPtr<ANetTestActor> Copy1 = Session->CopyOf<ANetTestActor>(1, Actor);
+
+    EXPECT_FALSE(Copy0->Destroy());
+    Session->Settle();
+    EXPECT_TRUE(Copy0.IsValid());
+    EXPECT_FALSE(Actor->IsPendingKill());
+
+    Actor->Destroy();
+    ASSERT_TRUE(Session->PumpUntil([&] { return !Copy0.IsValid() && !Copy1.IsValid(); }));
+    EXPECT_EQ(Session->ClientDriver(0).FindActor(GUID), nullptr);
+    EXPECT_EQ(Session->ClientDriver(1).FindActor(GUID), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, NetReplicationTest, ::testing::Values(ENetTestTransport::Loopback, ENetTestTransport::Enet),
+    [](const ::testing::TestParamInfo<ENetTestTransport>& Info) { return NetTestTransportName(Info.param); });
+} // namespace
