@@ -134,12 +134,24 @@ float AOceanManager::GetWaveHeight(const FVector& location, const UWorld* World)
 
 FVector AOceanManager::SumGerstnerWaves(const FVector& Location, float WaveTime, bool bHorizontal, bool bVertical)
 {
+    // One loop per combination of flags, so that the per-wave work has no branches on them.
+    if (bHorizontal)
+    {
+        return bVertical ? SumWaves<true, true>(Location, WaveTime) : SumWaves<true, false>(Location, WaveTime);
+    }
+    return bVertical ? SumWaves<false, true>(Location, WaveTime) : SumWaves<false, false>(Location, WaveTime);
+}
+
+template <bool bHorizontal, bool bVertical>
+FVector AOceanManager::SumWaves(const FVector& Location, float WaveTime)
+{
     const int32 NumClusters = WaveClusters.Num();
     if (NumClusters <= 0)
     {
         return FVector::ZeroVector;
     }
     check(WaveDirectionCache.Num() == FWaveSetParameters::NumWaves);
+    FWaveDirectionCacheEntry* const Cache = WaveDirectionCache.GetData();
 
     FVector Sum = FVector::ZeroVector;
     for (int32 ClusterIndex = 0; ClusterIndex < NumClusters; ++ClusterIndex)
@@ -147,43 +159,23 @@ FVector AOceanManager::SumGerstnerWaves(const FVector& Location, float WaveTime,
         const FWaveParameter& Cluster = WaveClusters[ClusterIndex];
         const FWaveSetParameters& Offsets =
             WaveSetOffsetsOverride.IsValidIndex(ClusterIndex) ? WaveSetOffsetsOverride[ClusterIndex] : BuiltInWaveOffsets;
+        const float ClusterAmplitude = Cluster.Amplitude * GlobalWaveAmplitude;
         for (int32 Slot = 0; Slot < FWaveSetParameters::NumWaves; ++Slot)
         {
             const FWaveParameter& Offset = Offsets.GetWave(Slot);
             Sum += CalculateGerstnerWave(Offset.Rotation + Cluster.Rotation, Offset.Length * Cluster.Length,
-                Cluster.Amplitude * GlobalWaveAmplitude * Offset.Amplitude, Offset.Steepness * Cluster.Steepness,
-                GlobalWaveDirection, Location, Offset.TimeScale * Cluster.TimeScale * WaveTime, WaveDirectionCache[Slot],
-                bHorizontal, bVertical);
+                ClusterAmplitude * Offset.Amplitude, Offset.Steepness * Cluster.Steepness, GlobalWaveDirection, Location,
+                Offset.TimeScale * Cluster.TimeScale * WaveTime, Cache[Slot], bHorizontal, bVertical);
         }
     }
     return Sum * (1.f / (static_cast<float>(FWaveSetParameters::NumWaves) * static_cast<float>(NumClusters)));
 }
 
-FVector AOceanManager::CalculateGerstnerWave(float Rotation, float Length, float Amplitude, float Steepness,
-    const FVector2D& GlobalDirection, const FVector& Location, float TimeTerm, FWaveDirectionCacheEntry& Cache,
-    bool bHorizontal, bool bVertical)
+void AOceanManager::UpdateWaveDirection(FWaveDirectionCacheEntry& Cache, float Rotation, const FVector2D& GlobalDirection)
 {
-    if (!Cache.Matches(Rotation, GlobalDirection))
-    {
-        Cache.Direction = FVector(GlobalDirection.X, GlobalDirection.Y, 0.f).RotateAngleAxis(360.f * Rotation, FVector(0.f, 0.f, 1.f)).GetSafeNormal();
-        Cache.CachedRotation = Rotation;
-        Cache.CachedGlobalDirection = GlobalDirection;
-    }
-    const FVector& Direction = Cache.Direction;
-    const float Phase = (2.f * PI / Length) * (Direction | Location) + TimeTerm;
-
-    FVector Result = FVector::ZeroVector;
-    if (bHorizontal)
-    {
-        const float Cosine = FMath::Cos(Phase);
-        Result.X = Direction.X * Amplitude * Steepness * Cosine;
-        Result.Y = Direction.Y * Amplitude * Steepness * Cosine;
-    }
-    if (bVertical)
-    {
-        Result.Z = Amplitude * FMath::Sin(Phase);
-    }
-    return Result;
+    Cache.Direction = FVector(GlobalDirection.X, GlobalDirection.Y, 0.f).RotateAngleAxis(360.f * Rotation, FVector(0.f, 0.f, 1.f)).GetSafeNormal();
+    Cache.CachedRotation = Rotation;
+    Cache.CachedGlobalDirection = GlobalDirection;
 }
 
 // ---- Heightmap -----------------------------------------------------------------------------

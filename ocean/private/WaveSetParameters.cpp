@@ -16,12 +16,3 @@ UScriptStruct* FWaveSetParameters::StaticStruct()
     });
     return Struct;
 }
-
-const FWaveParameter& FWaveSetParameters::GetWave(int32 Index) const
-{
-    static constexpr FWaveParameter FWaveSetParameters::*Slots[NumWaves] = {&FWaveSetParameters::Wave01, &FWaveSetParameters::Wave02,
-        &FWaveSetParameters::Wave03, &FWaveSetParameters::Wave04, &FWaveSetParameters::Wave05, &FWaveSetParameters::Wave06,
-        &FWaveSetParameters::Wave07, &FWaveSetParameters::Wave08};
-    check(Index >= 0 && Index < NumWaves);
-    return this->*Slots[Index];
-}

@@ -10,6 +10,7 @@
 #include "core/Array.h"
 #include "core/math/Float16Color.h"
 #include "core/math/LinearColor.h"
+#include "core/math/MathUtility.h"
 #include "core/math/Vector.h"
 #include "core/math/Vector2D.h"
 #include "world/Actor.h"
@@ -88,6 +89,11 @@ public:
     TArray<FWaveDirectionCacheEntry> WaveDirectionCache; // one entry per wave slot, shared by all clusters
 
 private:
+    /// SumGerstnerWaves for fixed flags.
+    template <bool bHorizontal, bool bVertical>
+    FVector SumWaves(const FVector& Location, float WaveTime);
+    /// Recomputes the entry's direction (world XY unit vector) for a rotation in turns and a global direction.
+    [[gnu::cold, gnu::noinline]] static void UpdateWaveDirection(FWaveDirectionCacheEntry& Cache, float Rotation, const FVector2D& GlobalDirection);
     /// Z of the actor location, cm (0 without a root component).
     float GetRestHeight() const;
     /// (game time + NetWorkTimeOffset) x GlobalWaveSpeed, s; World null: own world.
@@ -99,3 +105,29 @@ private:
 /// The first ocean manager that an actor iterator yields for World (active levels, no
 /// pending-kill actors), or null.
 AOceanManager* FindFirstOceanManager(const UWorld* World);
+
+// Defined here so that the wave sum inlines it: it runs for every wave of every query.
+inline FVector AOceanManager::CalculateGerstnerWave(float Rotation, float Length, float Amplitude, float Steepness,
+    const FVector2D& GlobalDirection, const FVector& Location, float TimeTerm, FWaveDirectionCacheEntry& Cache,
+    bool bHorizontal, bool bVertical)
+{
+    if (!Cache.Matches(Rotation, GlobalDirection))
+    {
+        UpdateWaveDirection(Cache, Rotation, GlobalDirection);
+    }
+    const FVector& Direction = Cache.Direction;
+    const float Phase = (2.f * PI / Length) * (Direction | Location) + TimeTerm;
+
+    FVector Result = FVector::ZeroVector;
+    if (bHorizontal)
+    {
+        const float Cosine = FMath::Cos(Phase);
+        Result.X = Direction.X * Amplitude * Steepness * Cosine;
+        Result.Y = Direction.Y * Amplitude * Steepness * Cosine;
+    }
+    if (bVertical)
+    {
+        Result.Z = Amplitude * FMath::Sin(Phase);
+    }
+    return Result;
+}

@@ -34,5 +34,12 @@ public:
     FWaveParameter Wave08{-0.04f, 1.45f, 1.75f, 0.45f, 1.f};
 
     /// The offsets of slot Index, 0..NumWaves-1 (Wave01 is 0).
-    const FWaveParameter& GetWave(int32 Index) const;
+    const FWaveParameter& GetWave(int32 Index) const
+    {
+        static constexpr FWaveParameter FWaveSetParameters::*Slots[NumWaves] = {&FWaveSetParameters::Wave01,
+            &FWaveSetParameters::Wave02, &FWaveSetParameters::Wave03, &FWaveSetParameters::Wave04, &FWaveSetParameters::Wave05,
+            &FWaveSetParameters::Wave06, &FWaveSetParameters::Wave07, &FWaveSetParameters::Wave08};
+        check(Index >= 0 && Index < NumWaves);
+        return this->*Slots[Index];
+    }
 };
