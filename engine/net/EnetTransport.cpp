@@ -139,7 +139,9 @@ FEnetTransport::~FEnetTransport()
 
 bool FEnetTransport::DrawInboundDrop()
 {
-    return InboundLoss > 0.f && LossStream.GetFraction() < InboundLoss;
+    const bool bDrop = InboundLoss > 0.f && LossStream.GetFraction() < InboundLoss;
+    DroppedDatagrams += bDrop ? 1 : 0;
+    return bDrop;
 }
 
 uint16 FEnetTransport::GetPort() const

@@ -39,6 +39,8 @@ public:
     uint16 GetPort() const;
     /// Changes the chance of dropping arriving datagrams (tests).
     void SetInboundLoss(float Chance) { InboundLoss = Chance; }
+    /// Datagrams dropped by InboundLoss so far.
+    int64 GetDroppedDatagrams() const { return DroppedDatagrams; }
 
     void Poll(TArray<FNetTransportEvent>& OutEvents) override;
     void Send(FNetPeerId Peer, ENetLane Lane, const uint8* Data, int32 Num) override;
@@ -57,6 +59,7 @@ private:
     uint32 TimeoutMs = 5000;
     float InboundLoss = 0.f;
     FRandomStream LossStream;
+    int64 DroppedDatagrams = 0;
     std::unordered_map<FNetPeerId, _ENetPeer*> Peers;
     FNetPeerId NextPeer = 1;
 };
