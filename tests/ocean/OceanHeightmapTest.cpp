@@ -50,6 +50,12 @@ protected:
         World->TimeSeconds = 1.5f;
     }
 
+    /// A transient texture owned by the test world, so that it goes with it.
+    UTexture2D* MakeTexture(int32 Width, int32 Height, std::vector<uint8> Pixels)
+    {
+        return UTexture2D::CreateTransient(Width, Height, std::move(Pixels), World.Get());
+    }
+
     /// A W x H heightmap whose pixel i has red Red(i) and green i.
     template <typename TRed>
     void SetHeightmap(int32 Width, int32 Height, TRed Red)
@@ -104,7 +110,7 @@ protected:
 
 TEST_F(OceanHeightmapTest, LoadDecodesBgraThroughTheSrgbCurve)
 {
-    UTexture2D* Texture = UTexture2D::CreateTransient(2, 1, TwoPixels());
+    UTexture2D* Texture = MakeTexture(2, 1, TwoPixels());
     Texture->SRGB = false;
     Ocean->LoadLandscapeHeightmap(Texture);
 
@@ -130,8 +136,8 @@ TEST_F(OceanHeightmapTest, LoadDecodesBgraThroughTheSrgbCurve)
 
 TEST_F(OceanHeightmapTest, LoadReplacesAndANullTextureKeepsTheHeightmap)
 {
-    Ocean->LoadLandscapeHeightmap(UTexture2D::CreateTransient(1, 1, {0, 0, 255, 255}));
-    Ocean->LoadLandscapeHeightmap(UTexture2D::CreateTransient(2, 1, TwoPixels()));
+    Ocean->LoadLandscapeHeightmap(MakeTexture(1, 1, {0, 0, 255, 255}));
+    Ocean->LoadLandscapeHeightmap(MakeTexture(2, 1, TwoPixels()));
     EXPECT_EQ(Ocean->HeightmapWidth, 2);
     EXPECT_EQ(Ocean->HeightmapPixels.Num(), 2);
 
@@ -143,7 +149,7 @@ TEST_F(OceanHeightmapTest, LoadReplacesAndANullTextureKeepsTheHeightmap)
     // Bytes beyond width x height x 4 are not read.
     std::vector<uint8> Long = TwoPixels();
     Long.insert(Long.end(), {1, 2, 3, 4});
-    Ocean->LoadLandscapeHeightmap(UTexture2D::CreateTransient(2, 1, Long));
+    Ocean->LoadLandscapeHeightmap(MakeTexture(2, 1, Long));
     EXPECT_EQ(Ocean->HeightmapPixels.Num(), 2);
 }
 
@@ -176,11 +182,11 @@ TEST_F(OceanHeightmapTest, UnreadablePixelsLeaveAnEmptyHeightmapOfSizeZero)
     {
         SCOPED_TRACE(Case.Name);
         // A readable 4 x 4 heightmap of high terrain over the probe removes the waves there.
-        Ocean->LoadLandscapeHeightmap(UTexture2D::CreateTransient(4, 4, Solid(16, 255)));
+        Ocean->LoadLandscapeHeightmap(MakeTexture(4, 4, Solid(16, 255)));
         ASSERT_EQ(Ocean->HeightmapWidth, 4);
         ExpectNear(Full(Probe), FVector(0.f, 0.f, RestHeight));
 
-        UTexture2D* Texture = UTexture2D::CreateTransient(4, 4, Solid(16, 255));
+        UTexture2D* Texture = MakeTexture(4, 4, Solid(16, 255));
         Texture->SRGB = false;
         Case.Spoil(*Texture);
         Ocean->LoadLandscapeHeightmap(Texture);
@@ -204,7 +210,7 @@ TEST_F(OceanHeightmapTest, BeginPlayLoadsTheTextureEvenWithoutModulation)
     FActorSpawnParameters Params;
     Params.bDeferConstruction = true;
     auto* Deferred = World.Spawn<AOceanManager>(FVector::ZeroVector, FRotator::ZeroRotator, Params);
-    Deferred->HeightmapTexture = UTexture2D::CreateTransient(2, 1, TwoPixels());
+    Deferred->HeightmapTexture = MakeTexture(2, 1, TwoPixels());
     EXPECT_EQ(Deferred->HeightmapWidth, 0);
     Deferred->FinishSpawning(FTransform::Identity);
     ASSERT_TRUE(Deferred->HasActorBegunPlay());
