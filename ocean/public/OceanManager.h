@@ -84,8 +84,8 @@ public:
     // ---- Run-time state (not reflected) --------------------------------------------------
 
     TArray<FFloat16Color> HeightmapPixels;          // loaded heightmap, row by row, HeightmapWidth per row
-    int32 HeightmapWidth = 0;                       // pixels; 0 until a heightmap is loaded
-    int32 HeightmapHeight = 0;                      // pixels; 0 until a heightmap is loaded
+    int32 HeightmapWidth = 0;                       // pixels; 0 while no pixels are loaded
+    int32 HeightmapHeight = 0;                      // pixels; 0 while no pixels are loaded
     TArray<FWaveDirectionCacheEntry> WaveDirectionCache; // one entry per wave slot, shared by all clusters
 
 private:
@@ -96,7 +96,7 @@ private:
     [[gnu::cold, gnu::noinline]] static void UpdateWaveDirection(FWaveDirectionCacheEntry& Cache, float Rotation, const FVector2D& GlobalDirection);
     /// Z of the actor location, cm (0 without a root component).
     float GetRestHeight() const;
-    /// (game time + NetWorkTimeOffset) x GlobalWaveSpeed, s; World null: own world.
+    /// (game time + NetWorkTimeOffset) x GlobalWaveSpeed, s; World null: own world; no world: game time 0.
     float GetWaveTime(const UWorld* World) const;
     /// Factor in [0, 1] (for a sane power) of the waves at a world location (cm).
     float GetLandscapeDamping(const FVector& Location, float RestHeight) const;
