@@ -1,0 +1,186 @@
+#include "BuoyancyComponent.h"
+
+#include "OceanManager.h"
+#include "core/math/LinearColor.h"
+#include "object/Reflection.h"
+#include "physics/BodyInstance.h"
+#include "physics/PhysicsConstraintComponent.h"
+#include "render/DebugDraw.h"
+#include "world/PrimitiveComponent.h"
+
+namespace
+{
+constexpr float DebugPointSize = 8.f; // pixels
+
+/// +1, 0 or −1; anything not positive and not zero (NaN included) counts as −1.
+float SignOf(float Value)
+{
+    return Value > 0.f ? 1.f : (Value == 0.f ? 0.f : -1.f);
+}
+
+/// The submerged share of the sphere's diameter: not ≥ 0 gives 0, ≥ 1 gives 1.
+float ClampImmersion(float K)
+{
+    if (!(K >= 0.f))
+    {
+        return 0.f;
+    }
+    return K >= 1.f ? 1.f : K;
+}
+} // namespace
+
+UClass* UBuoyancyComponent::StaticClass()
+{
+    constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+    constexpr EPropertyFlags Advanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
+    static UClass* Class = DefineClass<UBuoyancyComponent>("/Script/BuoyancyPlugin", "BuoyancyComponent", CLASS_None, [](TClassBuilder<UBuoyancyComponent>& B) {
+        B.Property("OceanManager", &UBuoyancyComponent::OceanManager, Advanced);
+        B.Property("MeshDensity", &UBuoyancyComponent::MeshDensity, Edit);
+        B.Property("FluidDensity", &UBuoyancyComponent::FluidDensity, Edit);
+        B.Property("FluidLinearDamping", &UBuoyancyComponent::FluidLinearDamping, Edit);
+        B.Property("FluidAngularDamping", &UBuoyancyComponent::FluidAngularDamping, Edit);
+        B.Property("VelocityDamper", &UBuoyancyComponent::VelocityDamper, Advanced);
+        B.Property("ClampMaxVelocity", &UBuoyancyComponent::ClampMaxVelocity, Edit);
+        B.Property("MaxUnderwaterVelocity", &UBuoyancyComponent::MaxUnderwaterVelocity, Edit);
+        B.Property("TestPointRadius", &UBuoyancyComponent::TestPointRadius, Edit);
+        B.Property("TestPoints", &UBuoyancyComponent::TestPoints, Edit);
+        B.Property("PointDensityOverride", &UBuoyancyComponent::PointDensityOverride, Advanced);
+        B.Property("DrawDebugPoints", &UBuoyancyComponent::DrawDebugPoints, Advanced);
+        B.Property("StayUprightStiffness", &UBuoyancyComponent::StayUprightStiffness, Advanced);
+        B.Property("StayUprightDamping", &UBuoyancyComponent::StayUprightDamping, Advanced);
+        B.Property("StayUprightDesiredRotation", &UBuoyancyComponent::StayUprightDesiredRotation, Advanced);
+        B.Property("WaveForceMultiplier", &UBuoyancyComponent::WaveForceMultiplier, Advanced);
+        B.Property("EnableStayUprightConstraint", &UBuoyancyComponent::EnableStayUprightConstraint, Advanced);
+        B.Property("EnableWaveForces", &UBuoyancyComponent::EnableWaveForces, Advanced);
+        B.Property("ConstraintComp", &UBuoyancyComponent::ConstraintComp, CPF_None);
+    });
+    return Class;
+}
+
+UBuoyancyComponent::UBuoyancyComponent() = default;
+
+UBuoyancyComponent::~UBuoyancyComponent() = default;
+
+void UBuoyancyComponent::InitializeComponent()
+{
+    Super::InitializeComponent();
+    if (!OceanManager)
+    {
+        OceanManager = FindFirstOceanManager(GetWorld());
+    }
+    SetupStayUprightConstraint();
+    TestPointRadius = FMath::Abs(TestPointRadius);
+    SignedTestRadius = TestPointRadius * SignOf(GetGravityZ());
+    if (UpdatedPrimitive && !UpdatedPrimitive->IsPendingKill())
+    {
+        DefaultLinearDamping = UpdatedPrimitive->GetLinearDamping();
+        DefaultAngularDamping = UpdatedPrimitive->GetAngularDamping();
+    }
+}
+
+void UBuoyancyComponent::BeginPlay()
+{
+    Super::BeginPlay();
+    SetupStayUprightConstraint();
+}
+
+void UBuoyancyComponent::SetupStayUprightConstraint()
+{
+    // Without a body there is nothing to hold upright (and nothing to own the constraint).
+    if (!EnableStayUprightConstraint || !UpdatedPrimitive || UpdatedPrimitive->IsPendingKill())
+    {
+        return;
+    }
+    if (!ConstraintComp)
+    {
+        ConstraintComp = NewObject<UPhysicsConstraintComponent>(UpdatedPrimitive);
+    }
+    FConstraintInstance Instance;
+    Instance.SetLinearXLimit(LCM_Free, 0.f);
+    Instance.SetLinearYLimit(LCM_Free, 0.f);
+    Instance.SetLinearZLimit(LCM_Free, 0.f);
+    Instance.SetAngularSwing2Limit(ACM_Locked, 0.f);
+    Instance.SetAngularTwistLimit(ACM_Locked, 0.f);
+    Instance.SetOrientationDriveTwistAndSwing(true, true);
+    Instance.SetAngularDriveParams(StayUprightStiffness, StayUprightDamping, 0.f);
+    Instance.AngularRotationOffset = StayUprightDesiredRotation + UpdatedPrimitive->GetComponentRotation().GetInverse();
+
+    ConstraintComp->ConstraintInstance = Instance;
+    ConstraintComp->SetWorldLocation(UpdatedPrimitive->GetComponentLocation());
+    ConstraintComp->AttachToComponent(UpdatedComponent, FAttachmentTransformRules::KeepRelativeTransform);
+    ConstraintComp->SetConstrainedComponents(UpdatedPrimitive, NAME_None, nullptr, NAME_None);
+}
+
+void UBuoyancyComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickType*/, FActorComponentTickFunction* /*ThisTickFunction*/)
+{
+    if (!OceanManager || !UpdatedComponent || !UpdatedPrimitive)
+    {
+        return;
+    }
+    // Only primitive components have bodies that simulate.
+    const UPrimitiveComponent* UpdatedBody = Cast<UPrimitiveComponent>(UpdatedComponent);
+    if (!UpdatedBody || !UpdatedBody->IsSimulatingPhysics())
+    {
+        const FVector Location = UpdatedComponent->GetComponentLocation();
+        const float WaterZ = OceanManager->GetWaveHeightValue(Location, nullptr, true, false).Z;
+        UpdatedPrimitive->SetWorldLocation(FVector(Location.X, Location.Y, WaterZ), true, nullptr, ETeleportType::None);
+        return;
+    }
+    const float NumPoints = static_cast<float>(TestPoints.Num());
+    if (NumPoints < 1.f)
+    {
+        return;
+    }
+    const float InvNumPoints = 1.f / NumPoints;
+    const FTransform& ToWorld = UpdatedComponent->GetComponentTransform();
+    int32 Submerged = 0;
+    for (int32 Index = 0; Index < TestPoints.Num(); ++Index)
+    {
+        const FVector P = ToWorld.TransformPosition(TestPoints[Index]);
+        const float WaterZ = OceanManager->GetWaveHeightValue(P, nullptr, true, false).Z;
+        const bool bSubmerged = WaterZ > P.Z + SignedTestRadius;
+        if (bSubmerged)
+        {
+            ++Submerged;
+            ApplyPointForces(Index, P, WaterZ, InvNumPoints);
+        }
+        if (DrawDebugPoints)
+        {
+            const FLinearColor Colour = bSubmerged ? FLinearColor(0.f, 0.2f, 0.7f, 0.8f) : FLinearColor(0.8f, 0.7f, 0.2f, 0.8f);
+            DrawDebugPoint(GetWorld(), P, DebugPointSize, Colour.ToFColor(true));
+        }
+    }
+    if (ClampMaxVelocity && Submerged >= 1)
+    {
+        const FVector Velocity = UpdatedPrimitive->GetPhysicsLinearVelocity();
+        if (Velocity.Size() > MaxUnderwaterVelocity)
+        {
+            UpdatedPrimitive->SetPhysicsLinearVelocity(Velocity.GetSafeNormal() * MaxUnderwaterVelocity, false);
+        }
+    }
+    const float Share = static_cast<float>(Submerged);
+    UpdatedPrimitive->SetLinearDamping(InvNumPoints * FluidLinearDamping * Share + DefaultLinearDamping);
+    UpdatedPrimitive->SetAngularDamping(InvNumPoints * FluidAngularDamping * Share + DefaultAngularDamping);
+}
+
+void UBuoyancyComponent::ApplyPointForces(int32 PointIndex, const FVector& P, float WaterZ, float InvNumPoints)
+{
+    const float Bottom = P.Z + SignedTestRadius;
+    const float K = ClampImmersion((0.5f / TestPointRadius) * (WaterZ - Bottom));
+    const float Density = PointDensityOverride.IsValidIndex(PointIndex) ? PointDensityOverride[PointIndex] : MeshDensity;
+    const float Mass = UpdatedPrimitive->GetMass();
+    // A density of zero or less displaces no water: such a point gets no buoyancy.
+    const float Buoyancy = Density > 0.f ? GetGravityZ() * (Mass / Density * FluidDensity) * InvNumPoints * K : 0.f;
+    const FBodyInstance* Body = UpdatedPrimitive->GetBodyInstance(NAME_None, true);
+    const bool bValidBody = Body && Body->IsValidBodyInstance();
+    const FVector V = bValidBody ? Body->GetUnrealWorldVelocityAtPoint(P) : FVector::ZeroVector;
+    FVector Force(-V.X * VelocityDamper.X * Mass * K, -V.Y * VelocityDamper.Y * Mass * K, -V.Z * VelocityDamper.Z * Mass * K - Buoyancy);
+    if (EnableWaveForces)
+    {
+        const FVector Again = bValidBody ? Body->GetUnrealWorldVelocityAtPoint(P) : FVector::ZeroVector;
+        const float Q = (1.f - K) * FMath::Clamp(Again.Z, -20.f, 150.f);
+        Force.X += Mass * OceanManager->GlobalWaveDirection.X * Q * WaveForceMultiplier * InvNumPoints;
+        Force.Y += Mass * OceanManager->GlobalWaveDirection.Y * Q * WaveForceMultiplier * InvNumPoints;
+    }
+    UpdatedPrimitive->AddForceAtLocation(Force, P, NAME_None);
+}

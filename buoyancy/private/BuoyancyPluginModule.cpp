@@ -1,0 +1,17 @@
+#include "BuoyancyComponent.h"
+#include "object/ModuleManager.h"
+
+namespace
+{
+/// Module "BuoyancyPlugin"; its start-up and shut-down hooks have no work.
+class FBuoyancyPluginModule final : public IModuleInterface
+{
+public:
+    void StartupModule() override {}
+    void ShutdownModule() override {}
+    bool IsGameModule() const override { return true; }
+};
+
+const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
+    {&UBuoyancyComponent::StaticClass});
+} // namespace
