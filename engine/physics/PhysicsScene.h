@@ -19,7 +19,7 @@ struct FHitResult;
 struct FCollisionQueryParams;
 struct FCollisionResponseParams;
 struct FCollisionShape;
-class btBroadphaseInterface;
+struct btDbvtBroadphase;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionObject;
@@ -93,7 +93,7 @@ private:
     UWorld* World = nullptr;
     std::unique_ptr<btCollisionConfiguration> CollisionConfiguration;
     std::unique_ptr<btCollisionDispatcher> Dispatcher;
-    std::unique_ptr<btBroadphaseInterface> Broadphase;
+    std::unique_ptr<btDbvtBroadphase> Broadphase;
     std::unique_ptr<btConstraintSolver> Solver;
     std::unique_ptr<btOverlapFilterCallback> FilterCallback;
     std::unique_ptr<btDiscreteDynamicsWorld> DynamicsWorld;

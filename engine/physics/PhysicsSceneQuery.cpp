@@ -10,6 +10,7 @@
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsShapeBuilder.h"
 #include "physics/PhysicsUnits.h"
+#include "physics/SceneRaycast.h"
 #include "world/Actor.h"
 #include "world/HitResult.h"
 #include "world/PrimitiveComponent.h"
@@ -183,53 +184,12 @@ private:
     bool bHasBlock = false;
 };
 
-/// Broadphase visitor that hands every candidate object to a function.
-template <typename TVisit>
-struct TBroadphaseRay final : public btBroadphaseRayCallback
-{
-    TBroadphaseRay(const btVector3& From, const btVector3& To, TVisit& InVisit) : Visit(InVisit)
-    {
-        btVector3 Direction = To - From;
-        const btScalar Length = Direction.length();
-        Direction /= Length;
-        for (int Axis = 0; Axis < 3; ++Axis)
-        {
-            m_rayDirectionInverse[Axis] = Direction[Axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / Direction[Axis];
-            m_signs[Axis] = m_rayDirectionInverse[Axis] < 0;
-        }
-        m_lambda_max = Length;
-    }
-    bool process(const btBroadphaseProxy* Proxy) override { return Visit(static_cast<btCollisionObject*>(Proxy->m_clientObject)); }
-    TVisit& Visit;
-};
-
 template <typename TVisit>
 struct TBroadphaseAabb final : public btBroadphaseAabbCallback
 {
     explicit TBroadphaseAabb(TVisit& InVisit) : Visit(InVisit) {}
     bool process(const btBroadphaseProxy* Proxy) override { return Visit(static_cast<btCollisionObject*>(Proxy->m_clientObject)); }
     TVisit& Visit;
-};
-
-/// Nearest ray hit on one shape.
-struct FObjectRayResult final : public btCollisionWorld::RayResultCallback
-{
-    btTransform ShapeToWorld;
-    btVector3 Normal{0, 0, 0};
-    int Part = -1;
-    int Triangle = -1;
-    bool bHit = false;
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& Result, bool bNormalInWorldSpace) override
-    {
-        m_closestHitFraction = Result.m_hitFraction;
-        m_collisionObject = Result.m_collisionObject;
-        Normal = bNormalInWorldSpace ? Result.m_hitNormalLocal : ShapeToWorld.getBasis() * Result.m_hitNormalLocal;
-        Part = Result.m_localShapeInfo ? Result.m_localShapeInfo->m_shapePart : -1;
-        Triangle = Result.m_localShapeInfo ? Result.m_localShapeInfo->m_triangleIndex : -1;
-        bHit = true;
-        return Result.m_hitFraction;
-    }
 };
 
 /// Nearest convex sweep hit on one shape.
@@ -273,7 +233,7 @@ FVector FacingNormal(const btVector3& Normal, const FVector& Against)
 
 int RayFlags(const FBodyInstance& Body, bool bTriMesh)
 {
-    int Flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    int Flags = btTriangleRaycastCallback::kF_None;
     const UBodySetup* BodySetup = Body.GetOwnerComponent()->GetBodySetup();
     if (bTriMesh && BodySetup && !BodySetup->bDoubleSidedGeometry)
     {
@@ -282,59 +242,54 @@ int RayFlags(const FBodyInstance& Body, bool bTriMesh)
     return Flags;
 }
 
-/// The shared line trace: every candidate on the segment, filtered and tested.
-void RunLineTrace(const FVector& Start, const FVector& End, const FQueryFilter& Filter, FHitCollector& Collector, btBroadphaseInterface& Broadphase)
+/// Tests one candidate of a line trace; false when it was ignored.
+bool TraceCandidate(const btCollisionObject* Object, const FBodyInstance& Body, ECollisionResponse Response, const FVector& Start, const FVector& End,
+    const FSceneSegment& Segment, const FCollisionQueryParams& Params, FHitCollector& Collector)
+{
+    const FQueryShape Shape = ChooseShape(Object, Body, Params.bTraceComplex);
+    FCandidateHit Hit;
+    Hit.Body = &Body;
+    if (!Shape.bTriMesh && Params.bFindInitialOverlaps && IsPointInsideShape(Shape.Shape, Shape.ToWorld, Segment.From))
+    {
+        Hit.Time = 0.f;
+        Hit.Normal = -(End - Start).GetSafeNormal();
+        Hit.ImpactPoint = Start;
+        Hit.bStartPenetrating = true;
+        Collector.Add(Hit, Response);
+        return true;
+    }
+    FShapeRayHit Ray;
+    if (!RaycastShape(Object, Shape.Shape, Shape.ToWorld, Segment, Collector.Cutoff(), static_cast<unsigned int>(RayFlags(Body, Shape.bTriMesh)), Ray))
+    {
+        return false;
+    }
+    Hit.Time = float(Ray.Fraction);
+    Hit.Normal = FacingNormal(Ray.Normal, End - Start);
+    Hit.ImpactPoint = Start + (End - Start) * Hit.Time;
+    Hit.Part = Ray.Part;
+    Hit.Triangle = Ray.Triangle;
+    Hit.bTriMesh = Shape.bTriMesh;
+    Collector.Add(Hit, Response);
+    return true;
+}
+
+/// The shared line trace: every candidate along the segment, nearest first, filtered and tested.
+void RunLineTrace(const FVector& Start, const FVector& End, const FQueryFilter& Filter, FHitCollector& Collector, const btDbvtBroadphase& Broadphase)
 {
     if ((End - Start).SizeSquared() < MinTraceLengthSquared)
     {
         return;
     }
-    const FVector Direction = (End - Start).GetSafeNormal();
-    const btVector3 From = PhysicsUnits::ToScene(Start);
-    const btVector3 To = PhysicsUnits::ToScene(End);
-    const btTransform FromT(btQuaternion::getIdentity(), From);
-    const btTransform ToT(btQuaternion::getIdentity(), To);
-    const bool bComplex = Filter.Params->bTraceComplex;
+    const FSceneSegment Segment(PhysicsUnits::ToScene(Start), PhysicsUnits::ToScene(End));
     auto Visit = [&](btCollisionObject* Object) {
         const FBodyInstance* Body = nullptr;
         const ECollisionResponse Response = Filter.Evaluate(Object, Body);
-        if (Response == ECR_Ignore || (Response == ECR_Overlap && !Collector.WantsOverlaps()))
+        if (Response == ECR_Block || (Response == ECR_Overlap && Collector.WantsOverlaps()))
         {
-            return true;
+            TraceCandidate(Object, *Body, Response, Start, End, Segment, *Filter.Params, Collector);
         }
-        const FQueryShape Shape = ChooseShape(Object, *Body, bComplex);
-        if (!Shape.bTriMesh && Filter.Params->bFindInitialOverlaps && IsPointInsideShape(Shape.Shape, Shape.ToWorld, From))
-        {
-            FCandidateHit Hit;
-            Hit.Body = Body;
-            Hit.Time = 0.f;
-            Hit.Normal = -Direction;
-            Hit.ImpactPoint = Start;
-            Hit.bStartPenetrating = true;
-            Collector.Add(Hit, Response);
-            return true;
-        }
-        FObjectRayResult Result;
-        Result.m_closestHitFraction = Collector.Cutoff();
-        Result.m_flags = static_cast<unsigned int>(RayFlags(*Body, Shape.bTriMesh));
-        Result.ShapeToWorld = Shape.ToWorld;
-        btCollisionWorld::rayTestSingle(FromT, ToT, Object, Shape.Shape, Shape.ToWorld, Result);
-        if (Result.bHit)
-        {
-            FCandidateHit Hit;
-            Hit.Body = Body;
-            Hit.Time = float(Result.m_closestHitFraction);
-            Hit.Normal = FacingNormal(Result.Normal, Direction);
-            Hit.ImpactPoint = Start + (End - Start) * Hit.Time;
-            Hit.Part = Result.Part;
-            Hit.Triangle = Result.Triangle;
-            Hit.bTriMesh = Shape.bTriMesh;
-            Collector.Add(Hit, Response);
-        }
-        return true;
     };
-    TBroadphaseRay<decltype(Visit)> Ray(From, To, Visit);
-    Broadphase.rayTest(From, To, Ray);
+    WalkSegment(Broadphase, Segment, btVector3(0, 0, 0), [&Collector] { return btScalar(Collector.Cutoff()); }, Visit);
 }
 
 /// Whether two shapes placed in the world penetrate.
@@ -362,7 +317,7 @@ void RunConvexSweep(const btConvexShape& CastShape, const btTransform& FromT, co
         const ECollisionResponse Response = Filter.Evaluate(Object, Body);
         if (Response == ECR_Ignore || (Response == ECR_Overlap && !Collector.WantsOverlaps()))
         {
-            return true;
+            return;
         }
         const FQueryShape Shape = ChooseShape(Object, *Body, bComplex);
         if (Filter.Params->bFindInitialOverlaps && ShapesPenetrate(World, &CastShape, FromT, Shape.Shape, Shape.ToWorld))
@@ -374,7 +329,7 @@ void RunConvexSweep(const btConvexShape& CastShape, const btTransform& FromT, co
             Hit.ImpactPoint = Start;
             Hit.bStartPenetrating = true;
             Collector.Add(Hit, Response);
-            return true;
+            return;
         }
         FObjectSweepResult Result;
         Result.m_closestHitFraction = Collector.Cutoff();
@@ -397,13 +352,14 @@ void RunConvexSweep(const btConvexShape& CastShape, const btTransform& FromT, co
             Hit.bTriMesh = Shape.bTriMesh;
             Collector.Add(Hit, Response);
         }
-        return true;
     };
     btVector3 AabbMin;
     btVector3 AabbMax;
     CastShape.getAabb(btTransform(FromT.getRotation()), AabbMin, AabbMax);
-    TBroadphaseRay<decltype(Visit)> Ray(FromT.getOrigin(), ToT.getOrigin(), Visit);
-    World.getBroadphase()->rayTest(FromT.getOrigin(), ToT.getOrigin(), Ray, AabbMin, AabbMax);
+    btVector3 Expand = AabbMax.absolute();
+    Expand.setMax(AabbMin.absolute());
+    const FSceneSegment Segment(FromT.getOrigin(), ToT.getOrigin());
+    WalkSegment(*static_cast<const btDbvtBroadphase*>(World.getBroadphase()), Segment, Expand, [&Collector] { return btScalar(Collector.Cutoff()); }, Visit);
 }
 
 FQueryFilter MakeChannelFilter(ECollisionChannel Channel, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams)
@@ -449,42 +405,12 @@ bool FPhysScene::LineTraceComponent(FHitResult& OutHit, const FVector& Start, co
     Filter.Params = &Params;
     Filter.OnlyComponent = Component;
     FHitCollector Collector(Start, End, Params, nullptr);
-    // The broadphase would find the body too; testing it directly skips the tree.
-    const FVector Direction = (End - Start).GetSafeNormal();
     const btCollisionObject* Object = Body->GetRigidBody();
     const FBodyInstance* Found = nullptr;
     if (Filter.Evaluate(Object, Found) == ECR_Block)
     {
-        const FQueryShape Shape = ChooseShape(Object, *Body, Params.bTraceComplex);
-        const btVector3 From = PhysicsUnits::ToScene(Start);
-        FCandidateHit Hit;
-        Hit.Body = Body;
-        if (!Shape.bTriMesh && Params.bFindInitialOverlaps && IsPointInsideShape(Shape.Shape, Shape.ToWorld, From))
-        {
-            Hit.Time = 0.f;
-            Hit.Normal = -Direction;
-            Hit.ImpactPoint = Start;
-            Hit.bStartPenetrating = true;
-            Collector.Add(Hit, ECR_Block);
-        }
-        else
-        {
-            FObjectRayResult Result;
-            Result.m_flags = static_cast<unsigned int>(RayFlags(*Body, Shape.bTriMesh));
-            Result.ShapeToWorld = Shape.ToWorld;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), From), btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(End)),
-                const_cast<btCollisionObject*>(Object), Shape.Shape, Shape.ToWorld, Result);
-            if (Result.bHit)
-            {
-                Hit.Time = float(Result.m_closestHitFraction);
-                Hit.Normal = FacingNormal(Result.Normal, Direction);
-                Hit.ImpactPoint = Start + (End - Start) * Hit.Time;
-                Hit.Part = Result.Part;
-                Hit.Triangle = Result.Triangle;
-                Hit.bTriMesh = Shape.bTriMesh;
-                Collector.Add(Hit, ECR_Block);
-            }
-        }
+        const FSceneSegment Segment(PhysicsUnits::ToScene(Start), PhysicsUnits::ToScene(End));
+        TraceCandidate(Object, *Body, ECR_Block, Start, End, Segment, Params, Collector);
     }
     Collector.FinishSingle(OutHit);
     return Collector.HasBlock();
