@@ -3,24 +3,60 @@
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 
+#include <cstring>
+
 FActorChannel::FActorChannel(uint32 InGUID, AActor* InActor) : GUID(InGUID), Actor(InActor)
 {
     check(GUID != 0);
 }
 
-std::vector<uint8>& FActorChannel::GetShadow(int32 SubIndex, int32 Handle)
+AActor* FActorChannel::GetActor() const
+{
+    return Actor.Get();
+}
+
+bool FShadowValue::Equals(const uint8* Data, int32 InNum) const
+{
+    if (InNum != Num)
+    {
+        return false;
+    }
+    const uint8* Stored = Num <= InlineBytes ? Inline : Heap.data();
+    return std::memcmp(Stored, Data, static_cast<size_t>(Num)) == 0;
+}
+
+void FShadowValue::Assign(const uint8* Data, int32 InNum)
+{
+    check(InNum >= 0);
+    Num = InNum;
+    if (Num <= InlineBytes)
+    {
+        std::memcpy(Inline, Data, static_cast<size_t>(Num));
+        Heap.clear();
+    }
+    else
+    {
+        Heap.assign(Data, Data + Num);
+    }
+}
+
+FShadowValue& FActorChannel::GetShadow(int32 SubIndex, int32 Handle)
 {
     check(SubIndex >= 0 && Handle >= 0);
-    if (SubIndex >= static_cast<int32>(Shadow.size()))
+    std::vector<FShadowValue>* Values = &ActorShadow;
+    if (SubIndex > 0)
     {
-        Shadow.resize(static_cast<size_t>(SubIndex) + 1);
+        if (SubIndex > static_cast<int32>(SubobjectShadow.size()))
+        {
+            SubobjectShadow.resize(static_cast<size_t>(SubIndex));
+        }
+        Values = &SubobjectShadow[static_cast<size_t>(SubIndex) - 1];
     }
-    auto& Handles = Shadow[static_cast<size_t>(SubIndex)];
-    if (Handle >= static_cast<int32>(Handles.size()))
+    if (Handle >= static_cast<int32>(Values->size()))
     {
-        Handles.resize(static_cast<size_t>(Handle) + 1);
+        Values->resize(static_cast<size_t>(Handle) + 1);
     }
-    return Handles[static_cast<size_t>(Handle)];
+    return (*Values)[static_cast<size_t>(Handle)];
 }
 
 UActorComponent* FActorChannel::FindSubobject(int32 SubIndex) const

@@ -14,6 +14,21 @@ class AActor;
 class UActorComponent;
 class UClass;
 
+/// A value as last sent to the peer: its bytes, kept inline when short.
+class FShadowValue
+{
+public:
+    /// Whether the value was sent with exactly these bytes.
+    bool Equals(const uint8* Data, int32 Num) const;
+    void Assign(const uint8* Data, int32 Num);
+
+private:
+    static constexpr int32 InlineBytes = 16;
+    int32 Num = -1; // -1: never sent
+    uint8 Inline[InlineBytes] = {};
+    std::vector<uint8> Heap;
+};
+
 class FActorChannel
 {
 public:
@@ -22,13 +37,13 @@ public:
     /// Net GUID of the actor, the same on both ends.
     uint32 GetGUID() const { return GUID; }
     /// The actor (server) or its copy (client); null once it is gone.
-    AActor* GetActor() const { return Actor.Get(); }
+    AActor* GetActor() const;
 
     // ---- Internal: used by the net driver ----
 
-    /// Server: the bytes of each handle as last sent, per object (0 the actor, then the
-    /// subobjects by index); empty until a value was sent.
-    std::vector<uint8>& GetShadow(int32 SubIndex, int32 Handle);
+    /// Server: each handle's value as last sent, per object (0 the actor, then the subobjects
+    /// by index).
+    FShadowValue& GetShadow(int32 SubIndex, int32 Handle);
     /// Server: handles whose last value held a reference the peer could not resolve yet; they
     /// are compared again at every flush until it resolves.
     TArray<std::pair<int32, int32>> DeferredHandles;
@@ -53,5 +68,6 @@ public:
 private:
     uint32 GUID = 0;
     TWeakObjectPtr<AActor> Actor;
-    std::vector<std::vector<std::vector<uint8>>> Shadow;
+    std::vector<FShadowValue> ActorShadow;
+    std::vector<std::vector<FShadowValue>> SubobjectShadow;
 };

@@ -7,6 +7,11 @@ FNetConnection::FNetConnection(FNetPeerId InPeer, int32 InSlot, int32 ReliablePa
 {
 }
 
+APlayerController* FNetConnection::GetPlayerController() const
+{
+    return PlayerController.Get();
+}
+
 FActorChannel* FNetConnection::FindChannel(uint32 GUID) const
 {
     const auto Found = Channels.find(GUID);

@@ -28,7 +28,7 @@ public:
     /// Index of the connection among the driver's connections; reused after it closes.
     int32 GetSlot() const { return Slot; }
     /// Server: the client's player controller. Client: its own controller's copy, once received.
-    APlayerController* GetPlayerController() const { return PlayerController.Get(); }
+    APlayerController* GetPlayerController() const;
     /// Whether the connection has ended (its channels are gone).
     bool IsClosed() const { return bClosed; }
     /// Channel of an actor by net GUID, or null.

@@ -46,6 +46,7 @@ class UFunction;
 class UObject;
 class UWorld;
 enum class ENetReadError : uint8;
+struct FRepProperty;
 struct FNetMessageView;
 
 struct FNetServerSettings
@@ -136,27 +137,35 @@ private:
     void ServerReceive(FNetConnection& Connection, const TArray<uint8>& Data);
     void ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length);
     void ServerFlush();
-    void ServerSyncActors();
+    void ServerFindChanges();
     FNetworkObjectInfo* FindInfo(const AActor* Actor) const;
     FNetworkObjectInfo* FindInfo(uint32 GUID) const;
     FNetworkObjectInfo* RegisterActor(AActor* Actor);
     void ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor);
-    void UpdateInfo(FNetworkObjectInfo& Info);
+    void UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor);
     bool IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const;
     ENetRole GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const;
     bool IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const;
-    void ServerFlushConnection(FNetConnection& Connection);
     void WriteOpens(FNetConnection& Connection);
     void OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit);
     void WriteSubobjectOpen(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub,
         FObjectMap& Map);
     void WriteCalls(FNetConnection& Connection);
-    void WriteDeltas(FNetConnection& Connection);
-    void WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles);
+    void WriteDeltas(const TArray<FNetConnection*>& Open);
+    void WriteDeferred(FNetConnection& Connection);
+    /// What a block of values is written for.
+    enum class EBlockKind : uint8
+    {
+        Open,     // a channel or subobject opens: every value, the initial-only ones included
+        Delta,    // changes: values that differ from the shadow, initial-only ones never
+        Deferred, // values of an open whose references had not resolved: those that differ now
+    };
+    void WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles,
+        EBlockKind Kind);
     void WriteCloses(FNetConnection& Connection);
     int32 WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
-        const TArray<int32>& Handles, bool bInitial, FObjectMap& Map);
-    void WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepLayout& Layout, int32 Handle);
+        const TArray<int32>& Handles, EBlockKind Kind, FObjectMap& Map);
+    void WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepProperty* Rep, int32 Handle);
     void ServerQueueCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params);
 
     // Client (NetDriverClient.cpp)
@@ -195,7 +204,8 @@ private:
     TNetObjectSlotMap<FNetworkObjectInfo*> InfosByActor;
     TArray<FNetworkObjectInfo*> DirtyInfos;  // changed at this flush
     TArray<FNetworkObjectInfo*> ClosingInfos; // leaving at this flush
-    TArray<FActorChannel*> OpenedChannels;   // opened by the flush of the current connection
+    TArray<FNetworkObjectInfo*> SubobjectChanges; // with components found or closed at this flush
+    TArray<FActorChannel*> OpenedChannels;   // opened by this flush
     uint32 NextGUID = 1;
     uint64 OpenVisitCounter = 0;
 

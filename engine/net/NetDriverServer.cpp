@@ -373,7 +373,7 @@ FNetworkObjectInfo* FNetDriver::RegisterActor(AActor* Actor)
     check(bServer && Actor->HasAuthority() && Actor->GetWorld() == World);
     auto Info = std::make_unique<FNetworkObjectInfo>(NextGUID++, Actor);
     Info->Layout = &FRepLayout::Get(Actor->GetClass());
-    Info->Snapshot = std::make_unique<FRepSnapshot>(*Info->Layout, Actor);
+    Info->Snapshot.emplace(*Info->Layout, Actor);
     ScanSubobjects(*Info, Actor);
     Info->NewSubobjects.Reset();
     FNetworkObjectInfo* Added = Info.get();
@@ -388,20 +388,6 @@ FNetworkObjectInfo* FNetDriver::RegisterActor(AActor* Actor)
         }
     }
     return Added;
-}
-
-void FNetDriver::ServerSyncActors()
-{
-    for (const ULevel* Level : World->GetLevels())
-    {
-        for (AActor* Actor : Level->Actors)
-        {
-            if (Actor->bReplicates && !Actor->IsPendingKill() && Actor->HasActorBegunPlay() && Actor->HasAuthority() && !FindInfo(Actor))
-            {
-                RegisterActor(Actor);
-            }
-        }
-    }
 }
 
 void FNetDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
@@ -434,18 +420,11 @@ void FNetDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
     }
 }
 
-void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info)
+void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
 {
-    AActor* Actor = Info.Actor.Get();
-    if (!Actor || !Actor->bReplicates || Actor->GetWorld() != World)
-    {
-        Info.bClosing = true;
-        ClosingInfos.Add(&Info);
-        return;
-    }
     ScanSubobjects(Info, Actor);
     Info.Snapshot->Update(Actor, Info.Changed);
-    bool bDirty = !Info.Changed.IsEmpty() || !Info.NewSubobjects.IsEmpty() || !Info.ClosedSubobjects.IsEmpty();
+    bool bDirty = !Info.Changed.IsEmpty();
     for (FReplicatedSubobject& Sub : Info.Subobjects)
     {
         if (!Sub.bClosed)
@@ -453,6 +432,11 @@ void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info)
             Sub.Snapshot->Update(Sub.Component.Get(), Sub.Changed);
             bDirty = bDirty || !Sub.Changed.IsEmpty();
         }
+    }
+    if (!Info.NewSubobjects.IsEmpty() || !Info.ClosedSubobjects.IsEmpty())
+    {
+        SubobjectChanges.Add(&Info);
+        bDirty = true;
     }
     if (bDirty)
     {
@@ -463,23 +447,69 @@ void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info)
 
 // ---- Flushing ----
 
+void FNetDriver::ServerFindChanges()
+{
+    // One pass over the world's actors registers the new ones and finds what changed.
+    size_t NumSeen = 0;
+    for (const ULevel* Level : World->GetLevels())
+    {
+        for (AActor* Actor : Level->Actors)
+        {
+            if (!Actor->bReplicates || Actor->IsPendingKill() || !Actor->HasAuthority())
+            {
+                continue;
+            }
+            FNetworkObjectInfo* Info = FindInfo(Actor);
+            if (!Info && Actor->HasActorBegunPlay())
+            {
+                Info = RegisterActor(Actor);
+            }
+            if (Info && !Info->bClosing)
+            {
+                Info->SeenFlush = FlushCounter;
+                ++NumSeen;
+                UpdateInfo(*Info, Actor);
+            }
+        }
+    }
+    if (NumSeen == Infos.size())
+    {
+        return;
+    }
+    // The actors not found left the world or stopped replicating.
+    for (const std::unique_ptr<FNetworkObjectInfo>& Info : Infos)
+    {
+        if (Info->SeenFlush != FlushCounter && !Info->bClosing)
+        {
+            Info->bClosing = true;
+            ClosingInfos.Add(Info.get());
+        }
+    }
+}
+
 void FNetDriver::ServerFlush()
 {
-    ServerSyncActors();
-    for (size_t Index = 0; Index < Infos.size(); ++Index)
+    ServerFindChanges();
+    TArray<FNetConnection*> Open = GetClientConnections();
+    for (FNetConnection* Connection : Open)
     {
-        if (!Infos[Index]->bClosing)
-        {
-            UpdateInfo(*Infos[Index]);
-        }
+        WriteOpens(*Connection);
     }
-    for (size_t Slot = 0; Slot < Connections.size(); ++Slot)
+    for (FNetConnection* Connection : Open)
     {
-        if (Connections[Slot] && !Connections[Slot]->bClosed)
-        {
-            ServerFlushConnection(*Connections[Slot]);
-        }
+        WriteCalls(*Connection);
     }
+    WriteDeltas(Open);
+    for (FNetConnection* Connection : Open)
+    {
+        WriteCloses(*Connection);
+        SendPackets(*Connection);
+    }
+    for (FActorChannel* Channel : OpenedChannels)
+    {
+        Channel->bOpenedThisFlush = false;
+    }
+    OpenedChannels.Reset();
     for (FNetworkObjectInfo* Info : DirtyInfos)
     {
         Info->bDirty = false;
@@ -492,6 +522,7 @@ void FNetDriver::ServerFlush()
         }
     }
     DirtyInfos.Reset();
+    SubobjectChanges.Reset();
     for (FNetworkObjectInfo* Info : ClosingInfos)
     {
         InfosByGUID.erase(Info->GUID);
@@ -504,24 +535,10 @@ void FNetDriver::ServerFlush()
     }
 }
 
-void FNetDriver::ServerFlushConnection(FNetConnection& Connection)
-{
-    WriteOpens(Connection);
-    WriteCalls(Connection);
-    WriteDeltas(Connection);
-    WriteCloses(Connection);
-    SendPackets(Connection);
-    for (FActorChannel* Channel : OpenedChannels)
-    {
-        Channel->bOpenedThisFlush = false;
-    }
-    OpenedChannels.Reset();
-}
-
 void FNetDriver::WriteOpens(FNetConnection& Connection)
 {
     const int32 Slot = Connection.GetSlot();
-    for (FNetworkObjectInfo* Info : DirtyInfos)
+    for (FNetworkObjectInfo* Info : SubobjectChanges)
     {
         FActorChannel* Channel = Info->GetChannel(Slot);
         for (int32 Index : Info->NewSubobjects)
@@ -584,8 +601,9 @@ void FNetDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Inf
     const int32 TransformStart = Writer.Num();
     WriteTransform(Writer, Actor->GetActorTransform(), WorldOrigin(Actor));
     // The spawn transform stands for the movement and the header role for the role.
-    Channel.GetShadow(0, RepHandle_Movement).assign(Writer.GetBytes().begin() + TransformStart, Writer.GetBytes().end());
-    Channel.GetShadow(0, RepHandle_Role).assign(1, static_cast<uint8>(GetRoleFor(Actor, Connection)));
+    Channel.GetShadow(0, RepHandle_Movement).Assign(Writer.GetData() + TransformStart, Writer.Num() - TransformStart);
+    const uint8 Role = static_cast<uint8>(GetRoleFor(Actor, Connection));
+    Channel.GetShadow(0, RepHandle_Role).Assign(&Role, 1);
 
     TArray<int32> Handles;
     Handles.Add(RepHandle_Attachment);
@@ -593,7 +611,7 @@ void FNetDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Inf
     {
         Handles.Add(Handle);
     }
-    WriteBlock(Writer, Connection, Info, Channel, 0, Handles, true, Map);
+    WriteBlock(Writer, Connection, Info, Channel, 0, Handles, EBlockKind::Open, Map);
     int32 NumSubobjects = 0;
     for (const FReplicatedSubobject& Sub : Info.Subobjects)
     {
@@ -621,12 +639,14 @@ void FNetDriver::WriteSubobjectOpen(
     {
         Handles.Add(Handle);
     }
-    WriteBlock(Writer, Connection, Info, Channel, Sub.SubIndex, Handles, true, Map);
+    WriteBlock(Writer, Connection, Info, Channel, Sub.SubIndex, Handles, EBlockKind::Open, Map);
 }
 
 int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
-    const TArray<int32>& Handles, bool bInitial, FObjectMap& Map)
+    const TArray<int32>& Handles, EBlockKind Kind, FObjectMap& Map)
 {
+    const bool bInitial = Kind != EBlockKind::Delta;
+    const bool bCompare = Kind != EBlockKind::Open;
     const AActor* Actor = Info.Actor.Get();
     const UObject* Object = SubIndex == 0 ? static_cast<const UObject*>(Actor) : Info.Subobjects[SubIndex - 1].Component.Get();
     const FRepLayout& Layout = SubIndex == 0 ? *Info.Layout : *Info.Subobjects[SubIndex - 1].Layout;
@@ -646,10 +666,11 @@ int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNe
         Writer.WriteUInt(static_cast<uint64>(Handle));
         const int32 ValueStart = Writer.Num();
         Map.bDeferred = false;
-        WriteHandle(Writer, Connection, Object, Layout, Handle);
-        std::vector<uint8>& Shadow = Channel.GetShadow(SubIndex, Handle);
-        const auto ValueBegin = Writer.GetBytes().begin() + ValueStart;
-        const bool bSame = !bInitial && std::equal(ValueBegin, Writer.GetBytes().end(), Shadow.begin(), Shadow.end());
+        WriteHandle(Writer, Connection, Object, Rep, Handle);
+        FShadowValue& Shadow = Channel.GetShadow(SubIndex, Handle);
+        const uint8* Value = Writer.GetData() + ValueStart;
+        const int32 ValueNum = Writer.Num() - ValueStart;
+        const bool bSame = bCompare && Shadow.Equals(Value, ValueNum);
         if (Map.bDeferred)
         {
             if (Channel.DeferredHandles.IsEmpty())
@@ -667,7 +688,7 @@ int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNe
             Writer.Truncate(Start);
             continue;
         }
-        Shadow.assign(ValueBegin, Writer.GetBytes().end());
+        Shadow.Assign(Value, ValueNum);
         ++Count;
     }
     checkf(Count <= 0xffff, "too many handles in one block");
@@ -678,14 +699,13 @@ int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNe
     return Count;
 }
 
-void FNetDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepLayout& Layout, int32 Handle)
+void FNetDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepProperty* Rep, int32 Handle)
 {
-    if (const FRepProperty* Rep = Layout.FindProperty(Handle))
+    if (Rep)
     {
         Rep->Property->NetSerialize(Writer, Rep->Property->ContainerPtrToValuePtr(Object));
         return;
     }
-    check(Layout.IsActor());
     const AActor* Actor = static_cast<const AActor*>(Object);
     switch (Handle)
     {
@@ -715,28 +735,43 @@ void FNetDriver::WriteCalls(FNetConnection& Connection)
     Connection.QueuedCalls.Reset();
 }
 
-void FNetDriver::WriteDeltas(FNetConnection& Connection)
+void FNetDriver::WriteDeltas(const TArray<FNetConnection*>& Open)
 {
-    const int32 Slot = Connection.GetSlot();
+    // Actor by actor, so each actor's state is read once for every connection.
     for (FNetworkObjectInfo* Info : DirtyInfos)
     {
-        FActorChannel* Channel = Info->GetChannel(Slot);
-        if (!Channel || Channel->bOpenedThisFlush || Info->bClosing)
+        if (Info->bClosing)
         {
             continue;
         }
-        if (!Info->Changed.IsEmpty())
+        for (FNetConnection* Connection : Open)
         {
-            WriteObjectDelta(Connection, *Info, *Channel, 0, Info->Changed);
-        }
-        for (const FReplicatedSubobject& Sub : Info->Subobjects)
-        {
-            if (!Sub.bClosed && !Sub.Changed.IsEmpty())
+            FActorChannel* Channel = Info->GetChannel(Connection->GetSlot());
+            if (!Channel || Channel->bOpenedThisFlush)
             {
-                WriteObjectDelta(Connection, *Info, *Channel, Sub.SubIndex, Sub.Changed);
+                continue;
+            }
+            if (!Info->Changed.IsEmpty())
+            {
+                WriteObjectDelta(*Connection, *Info, *Channel, 0, Info->Changed, EBlockKind::Delta);
+            }
+            for (const FReplicatedSubobject& Sub : Info->Subobjects)
+            {
+                if (!Sub.bClosed && !Sub.Changed.IsEmpty())
+                {
+                    WriteObjectDelta(*Connection, *Info, *Channel, Sub.SubIndex, Sub.Changed, EBlockKind::Delta);
+                }
             }
         }
     }
+    for (FNetConnection* Connection : Open)
+    {
+        WriteDeferred(*Connection);
+    }
+}
+
+void FNetDriver::WriteDeferred(FNetConnection& Connection)
+{
     // Values that held references the client could not resolve when they were sent.
     const TArray<uint32> Deferred = Connection.ChannelsWithDeferred;
     for (uint32 GUID : Deferred)
@@ -753,7 +788,7 @@ void FNetDriver::WriteDeltas(FNetConnection& Connection)
         {
             if (SubIndex == 0 || !Info->Subobjects[SubIndex - 1].bClosed)
             {
-                WriteObjectDelta(Connection, *Info, *Channel, SubIndex, TArray<int32>{Handle});
+                WriteObjectDelta(Connection, *Info, *Channel, SubIndex, TArray<int32>{Handle}, EBlockKind::Deferred);
             }
         }
         if (Channel->DeferredHandles.IsEmpty())
@@ -763,13 +798,14 @@ void FNetDriver::WriteDeltas(FNetConnection& Connection)
     }
 }
 
-void FNetDriver::WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles)
+void FNetDriver::WriteObjectDelta(
+    FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind)
 {
     FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerOpened);
     FNetWriter& Writer = Connection.ReliablePackets.BeginMessage(ENetMessage::PropertyDelta);
     Writer.WriteUInt(Info.GUID);
     Writer.WriteUInt(static_cast<uint64>(SubIndex));
-    if (WriteBlock(Writer, Connection, Info, Channel, SubIndex, Handles, false, Map) == 0)
+    if (WriteBlock(Writer, Connection, Info, Channel, SubIndex, Handles, Kind, Map) == 0)
     {
         Connection.ReliablePackets.CancelMessage();
         return;
@@ -780,7 +816,7 @@ void FNetDriver::WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo
 void FNetDriver::WriteCloses(FNetConnection& Connection)
 {
     const int32 Slot = Connection.GetSlot();
-    for (FNetworkObjectInfo* Info : DirtyInfos)
+    for (FNetworkObjectInfo* Info : SubobjectChanges)
     {
         const FActorChannel* Channel = Info->GetChannel(Slot);
         if (!Channel || Channel->bOpenedThisFlush || Info->bClosing)

@@ -12,11 +12,17 @@ FNetworkObjectInfo::FNetworkObjectInfo(uint32 InGUID, AActor* InActor)
 void FNetworkObjectInfo::SetChannel(int32 Slot, FActorChannel* Channel)
 {
     check(Slot >= 0);
-    if (Slot >= static_cast<int32>(Channels.size()))
+    if (Slot < NumInlineChannels)
     {
-        Channels.resize(static_cast<size_t>(Slot) + 1, nullptr);
+        InlineChannels[static_cast<size_t>(Slot)] = Channel;
+        return;
     }
-    Channels[static_cast<size_t>(Slot)] = Channel;
+    const size_t Index = static_cast<size_t>(Slot - NumInlineChannels);
+    if (Index >= MoreChannels.size())
+    {
+        MoreChannels.resize(Index + 1, nullptr);
+    }
+    MoreChannels[Index] = Channel;
 }
 
 int32 FNetworkObjectInfo::FindSubobject(const UActorComponent* Component) const

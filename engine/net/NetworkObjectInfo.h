@@ -8,7 +8,9 @@
 #include "net/RepSnapshot.h"
 #include "object/WeakObjectPtr.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AActor;
@@ -40,24 +42,33 @@ public:
     int32 ObjectIndex = INDEX_NONE;      // the actor's object slot, to unmap it after it is gone
     int32 ObjectSerial = 0;              // and that slot's serial
     const FRepLayout* Layout = nullptr;  // layout of the actor's class
-    std::unique_ptr<FRepSnapshot> Snapshot;
+    std::optional<FRepSnapshot> Snapshot; // values at the last look
     TArray<int32> Changed;               // actor handles changed at this flush's look
     TArray<FReplicatedSubobject> Subobjects;
     TArray<int32> NewSubobjects;         // indices into Subobjects found at this flush
     TArray<int32> ClosedSubobjects;      // indices into Subobjects closed at this flush
     bool bDirty = false;                 // something changed at this flush
     bool bClosing = false;               // the actor left replication; channels close at this flush
-    uint64 OpenVisit = 0;                // flush and connection stamp of the dependency walk of opens
+    uint64 OpenVisit = 0;                // stamp of the dependency walk of opens
+    uint64 SeenFlush = 0;                // last flush that found the actor in the world
 
     /// The channel on the connection in Slot, or null.
     FActorChannel* GetChannel(int32 Slot) const
     {
-        return Slot >= 0 && Slot < static_cast<int32>(Channels.size()) ? Channels[static_cast<size_t>(Slot)] : nullptr;
+        if (Slot >= 0 && Slot < NumInlineChannels)
+        {
+            return InlineChannels[static_cast<size_t>(Slot)];
+        }
+        const size_t Index = static_cast<size_t>(Slot - NumInlineChannels);
+        return Slot >= NumInlineChannels && Index < MoreChannels.size() ? MoreChannels[Index] : nullptr;
     }
     void SetChannel(int32 Slot, FActorChannel* Channel);
     /// Index into Subobjects of a component, or INDEX_NONE.
     int32 FindSubobject(const UActorComponent* Component) const;
 
 private:
-    std::vector<FActorChannel*> Channels; // by connection slot; owned by the connections
+    static constexpr int32 NumInlineChannels = 8;
+    // Channels by connection slot; owned by the connections.
+    std::array<FActorChannel*, NumInlineChannels> InlineChannels{};
+    std::vector<FActorChannel*> MoreChannels;
 };

@@ -4,6 +4,7 @@
 #include "object/Class.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/Pawn.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,6 +33,7 @@ FRepLayout::FRepLayout(const UClass* Class)
     if (const AActor* Actor = Cast<AActor>(Default))
     {
         bActor = true;
+        bPawn = Class->IsChildOf(APawn::StaticClass());
         Actor->GetLifetimeReplicatedProps(Lifetime);
     }
     else if (const UActorComponent* Component = Cast<UActorComponent>(Default))

@@ -38,6 +38,8 @@ public:
 
     /// Whether the layout belongs to an actor class (and so has the actor handles).
     bool IsActor() const { return bActor; }
+    /// Whether the class is a pawn (whose role follows its controller).
+    bool IsPawn() const { return bPawn; }
     /// Handle of the first property: RepHandle_FirstActorProperty for actors, 0 for components.
     int32 GetFirstPropertyHandle() const { return bActor ? RepHandle_FirstActorProperty : 0; }
     /// Number of handles, the actor handles included.
@@ -68,4 +70,5 @@ private:
     int32 SnapshotSize = 0;
     int32 SnapshotAlignment = 1;
     bool bActor = false;
+    bool bPawn = false;
 };

@@ -25,10 +25,9 @@ bool IdenticalTransform(const FTransform& A, const FTransform& B)
 
 FRepSnapshot::FRepSnapshot(const FRepLayout& InLayout, const UObject* Object) : Layout(InLayout)
 {
-    if (Layout.GetSnapshotSize() > 0)
-    {
-        Data = ::operator new(static_cast<size_t>(Layout.GetSnapshotSize()), std::align_val_t(static_cast<size_t>(Layout.GetSnapshotAlignment())));
-    }
+    const bool bInline = Layout.GetSnapshotSize() <= InlineBytes && Layout.GetSnapshotAlignment() <= 16;
+    Data = bInline ? static_cast<void*>(InlineData)
+                   : ::operator new(static_cast<size_t>(Layout.GetSnapshotSize()), std::align_val_t(static_cast<size_t>(Layout.GetSnapshotAlignment())));
     for (const FRepProperty& Rep : Layout.GetProperties())
     {
         void* Copy = static_cast<char*>(Data) + Rep.SnapshotOffset;
@@ -37,7 +36,7 @@ FRepSnapshot::FRepSnapshot(const FRepLayout& InLayout, const UObject* Object) : 
     }
     if (Layout.IsActor())
     {
-        ActorState = CaptureActor(static_cast<const AActor*>(Object));
+        UpdateActor(static_cast<const AActor*>(Object), nullptr);
     }
 }
 
@@ -47,7 +46,7 @@ FRepSnapshot::~FRepSnapshot()
     {
         Rep.Property->DestroyValue(static_cast<char*>(Data) + Rep.SnapshotOffset);
     }
-    if (Data)
+    if (Data != InlineData)
     {
         ::operator delete(Data, std::align_val_t(static_cast<size_t>(Layout.GetSnapshotAlignment())));
     }
@@ -57,7 +56,7 @@ void FRepSnapshot::Update(const UObject* Object, TArray<int32>& OutChangedHandle
 {
     if (Layout.IsActor())
     {
-        CompareActor(static_cast<const AActor*>(Object), OutChangedHandles);
+        UpdateActor(static_cast<const AActor*>(Object), &OutChangedHandles);
     }
     const TArray<FRepProperty>& Properties = Layout.GetProperties();
     const int32 FirstHandle = Layout.GetFirstPropertyHandle();
@@ -74,47 +73,53 @@ void FRepSnapshot::Update(const UObject* Object, TArray<int32>& OutChangedHandle
     }
 }
 
-FRepSnapshot::FActorState FRepSnapshot::CaptureActor(const AActor* Actor)
+void FRepSnapshot::UpdateActor(const AActor* Actor, TArray<int32>* OutChangedHandles)
 {
-    FActorState State;
-    if (const APawn* Pawn = Cast<APawn>(Actor))
+    bool bRole = false;
+    if (Layout.IsPawn())
     {
-        State.Controller = Pawn->GetController();
+        const AController* Controller = static_cast<const APawn*>(Actor)->GetController();
+        bRole = Controller != ActorState.Controller;
+        ActorState.Controller = Controller;
     }
     const USceneComponent* Root = Actor->GetRootComponent();
-    State.bReplicateMovement = Actor->IsReplicatingMovement();
-    if (!Root)
+    const USceneComponent* Parent = Root ? Root->GetAttachParent() : nullptr;
+    bool bAttachment = Parent != ActorState.AttachParent;
+    ActorState.AttachParent = Parent;
+    if (Parent)
     {
-        return State;
+        const FName Socket = Root->GetAttachSocketName();
+        const FVector Location = Root->GetRelativeLocation();
+        const FRotator Rotation = Root->GetRelativeRotation();
+        const FVector Scale = Root->GetRelativeScale3D();
+        bAttachment = bAttachment || Socket != ActorState.AttachSocket || !IdenticalVector(Location, ActorState.RelativeLocation) ||
+                      Rotation.Pitch != ActorState.RelativeRotation.Pitch || Rotation.Yaw != ActorState.RelativeRotation.Yaw ||
+                      Rotation.Roll != ActorState.RelativeRotation.Roll || !IdenticalVector(Scale, ActorState.RelativeScale);
+        ActorState.AttachSocket = Socket;
+        ActorState.RelativeLocation = Location;
+        ActorState.RelativeRotation = Rotation;
+        ActorState.RelativeScale = Scale;
     }
-    State.AttachParent = Root->GetAttachParent();
-    if (State.AttachParent)
+    const bool bMovement = Root && Actor->IsReplicatingMovement();
+    const bool bMoved = bMovement && (!ActorState.bReplicateMovement || !IdenticalTransform(Root->GetComponentTransform(), ActorState.World));
+    if (bMoved)
     {
-        State.AttachSocket = Root->GetAttachSocketName();
-        State.Relative = Root->GetRelativeTransform();
+        ActorState.World = Root->GetComponentTransform();
     }
-    if (State.bReplicateMovement)
+    ActorState.bReplicateMovement = bMovement;
+    if (OutChangedHandles)
     {
-        State.World = Root->GetComponentTransform();
+        if (bRole)
+        {
+            OutChangedHandles->Add(RepHandle_Role);
+        }
+        if (bAttachment)
+        {
+            OutChangedHandles->Add(RepHandle_Attachment);
+        }
+        if (bMoved)
+        {
+            OutChangedHandles->Add(RepHandle_Movement);
+        }
     }
-    return State;
-}
-
-void FRepSnapshot::CompareActor(const AActor* Actor, TArray<int32>& OutChangedHandles)
-{
-    const FActorState Now = CaptureActor(Actor);
-    if (Now.Controller != ActorState.Controller)
-    {
-        OutChangedHandles.Add(RepHandle_Role);
-    }
-    if (Now.AttachParent != ActorState.AttachParent || Now.AttachSocket != ActorState.AttachSocket ||
-        (Now.AttachParent && !IdenticalTransform(Now.Relative, ActorState.Relative)))
-    {
-        OutChangedHandles.Add(RepHandle_Attachment);
-    }
-    if (Now.bReplicateMovement && (!ActorState.bReplicateMovement || !IdenticalTransform(Now.World, ActorState.World)))
-    {
-        OutChangedHandles.Add(RepHandle_Movement);
-    }
-    ActorState = Now;
 }

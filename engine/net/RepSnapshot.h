@@ -5,8 +5,11 @@
 // serves every connection; each connection then keeps its own shadow of what it was sent.
 
 #include "core/Array.h"
+#include "core/CoreTypes.h"
 #include "core/Name.h"
+#include "core/math/Rotator.h"
 #include "core/math/Transform.h"
+#include "core/math/Vector.h"
 
 class AActor;
 class AController;
@@ -33,14 +36,19 @@ private:
         const AController* Controller = nullptr;        // possessing controller of a pawn (decides the role)
         const USceneComponent* AttachParent = nullptr; // root component's attach parent
         FName AttachSocket;                             // socket of that attachment
-        FTransform Relative;                            // root's relative transform while attached
+        FVector RelativeLocation;                       // root's relative transform while attached
+        FRotator RelativeRotation;
+        FVector RelativeScale;
         FTransform World;                               // root's world transform while movement replicates
         bool bReplicateMovement = false;
     };
-    static FActorState CaptureActor(const AActor* Actor);
-    void CompareActor(const AActor* Actor, TArray<int32>& OutChangedHandles);
+    /// Appends the actor handles whose inputs changed, and takes the new inputs.
+    void UpdateActor(const AActor* Actor, TArray<int32>* OutChangedHandles);
+
+    static constexpr int32 InlineBytes = 64;
 
     const FRepLayout& Layout;
-    void* Data = nullptr;
+    void* Data = nullptr; // InlineData, or a heap block for larger snapshots
+    alignas(16) uint8 InlineData[InlineBytes];
     FActorState ActorState;
 };

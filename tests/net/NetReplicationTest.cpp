@@ -71,19 +71,23 @@ TEST_P(NetReplicationTest, CopyHasEveryPropertyBeforeBeginPlayAndInitialOnlyIsNe
 TEST_P(NetReplicationTest, ReferencesResolveToTheReceiversCopies)
 {
     auto Session = Start();
-    ANetTestActor* Other = Session->Spawn<ANetTestActor>();
-    ANetTestActor* Actor = Session->Spawn<ANetTestActor>(FVector::ZeroVector, Other);
-    Actor->Friend = Other; // spawned in the same frame: the reference follows the open of its target
+    // All three open in the same flush, in this order unless a dependency comes first.
+    ANetTestActor* Actor = Session->Spawn<ANetTestActor>();
+    ANetTestActor* Later = Session->Spawn<ANetTestActor>();
+    ANetTestActor* Boss = Session->Spawn<ANetTestActor>();
+    Actor->SetOwner(Boss);
+    Actor->Friend = Later;
     ASSERT_TRUE(Session->PumpUntil([&] {
         const ANetTestActor* Copy = Session->CopyOf<ANetTestActor>(0, Actor);
         return Copy && Copy->Friend;
     }));
     ANetTestActor* Copy = Session->CopyOf<ANetTestActor>(0, Actor);
-    ANetTestActor* OtherCopy = Session->CopyOf<ANetTestActor>(0, Other);
-    EXPECT_EQ(Copy->Friend, OtherCopy);
-    EXPECT_EQ(Copy->GetOwner(), OtherCopy); // the owner opens first, so the copy had it at BeginPlay
+    EXPECT_EQ(Copy->Friend, Session->CopyOf<ANetTestActor>(0, Later)); // followed once its target opened
+    EXPECT_EQ(Copy->GetOwner(), Session->CopyOf<ANetTestActor>(0, Boss));
+    EXPECT_EQ(Copy->OwnerAtBeginPlay, Copy->GetOwner()); // the owner opened first
+    EXPECT_EQ(Session->ClientDriver(0).GetStats().UnknownGUIDs, 0);
 
-    Other->Destroy();
+    Later->Destroy();
     ASSERT_TRUE(Session->PumpUntil([&] { return Copy->Friend == nullptr; }));
 }
 

@@ -110,6 +110,7 @@ void ANetTestActor::BeginPlay()
     bBegunPlay = true;
     CounterAtBeginPlay = Counter;
     InitialValueAtBeginPlay = InitialValue;
+    OwnerAtBeginPlay = GetOwner();
 }
 
 void ANetTestActor::ServerSetCounter(int32 Value)

@@ -64,6 +64,7 @@ public:
     bool bBegunPlay = false;
     int32 CounterAtBeginPlay = -1;
     float InitialValueAtBeginPlay = -1.f;
+    AActor* OwnerAtBeginPlay = nullptr;
 
     // Calls received, in order.
     TArray<int32> ServerValues;
