@@ -15,38 +15,26 @@ constexpr int32 DaylightSavingsFirstDay = 79;
 /// Day after the window in a common year (22 September); one later in a leap year.
 constexpr int32 DaylightSavingsEndDay = 265;
 
-/// floor(Value) as an int32, saturating at the int32 limits; NaN gives 0.
-int32 FloorToInt32Saturated(float Value)
+/// floor(Value) as a TInt, saturating at the TInt limits; NaN gives 0.
+template <typename TInt>
+TInt FloorToIntSaturated(float Value)
 {
     if (std::isnan(Value))
     {
         return 0;
     }
     const double Floored = std::floor(static_cast<double>(Value));
-    constexpr double Lowest = std::numeric_limits<int32>::min();
-    constexpr double Highest = std::numeric_limits<int32>::max();
-    return static_cast<int32>(std::clamp(Floored, Lowest, Highest));
-}
-
-/// floor(Value) as a tick count, saturating at the int64 limits; NaN gives 0.
-int64 FloorToTicksSaturated(float Value)
-{
-    if (std::isnan(Value))
-    {
-        return 0;
-    }
-    const double Floored = std::floor(static_cast<double>(Value));
-    // 2^63 is exactly representable; anything at or beyond it saturates.
-    constexpr double Limit = 9223372036854775808.0;
+    // -2^(N-1) and 2^(N-1) are exact doubles; a whole number at or beyond them saturates.
+    constexpr double Limit = -static_cast<double>(std::numeric_limits<TInt>::min());
     if (Floored >= Limit)
     {
-        return std::numeric_limits<int64>::max();
+        return std::numeric_limits<TInt>::max();
     }
     if (Floored < -Limit)
     {
-        return std::numeric_limits<int64>::min();
+        return std::numeric_limits<TInt>::min();
     }
-    return static_cast<int64>(Floored);
+    return static_cast<TInt>(Floored);
 }
 } // namespace
 
@@ -143,7 +131,7 @@ void ATimeManager::IncrementTime(float in_deltaSeconds)
     }
     // The scaled step to the nearest tick, worked in single precision.
     const float ScaledTicks = in_deltaSeconds * TimeScaleMultiplier * 10000000.f + 0.5f;
-    CurrentDateTime += FTimespan(FloorToTicksSaturated(ScaledTicks));
+    CurrentDateTime += FTimespan(FloorToIntSaturated<int64>(ScaledTicks));
 
     if (CurrentDateTime.GetDay() != CurrentLocalTime.Day)
     {
@@ -166,10 +154,10 @@ void ATimeManager::SetCurrentLocalTime(float in_Time)
 
     FTimeDate Time;
     CurrentDateTime.GetDate(Time.Year, Time.Month, Time.Day);
-    Time.Hour = FloorToInt32Saturated(Hours);
-    Time.Minute = FloorToInt32Saturated(Minutes);
-    Time.Second = FloorToInt32Saturated(Seconds);
-    Time.Millisecond = FloorToInt32Saturated((Seconds - std::floor(Seconds)) * 1000.f);
+    Time.Hour = FloorToIntSaturated<int32>(Hours);
+    Time.Minute = FloorToIntSaturated<int32>(Minutes);
+    Time.Second = FloorToIntSaturated<int32>(Seconds);
+    Time.Millisecond = FloorToIntSaturated<int32>((Seconds - std::floor(Seconds)) * 1000.f);
     InitializeTime(Time);
 }
 
