@@ -202,21 +202,17 @@ int32 ATimeManager::GetDayOfYear(FTimeDate time)
 
 int32 ATimeManager::GetDaysInMonth(int32 year, int32 month)
 {
-    if (month < 1 || month > 12)
-    {
-        return 0;
-    }
     return FDateTime::DaysInMonth(year, month);
 }
 
 int32 ATimeManager::GetDaysInYear(int32 year)
 {
-    return IsLeapYear(year) ? 366 : 365;
+    return FDateTime::DaysInYear(year);
 }
 
 bool ATimeManager::IsLeapYear(int32 year)
 {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return FDateTime::IsLeapYear(year);
 }
 
 void ATimeManager::UpdateDaylightSavings(int32 Year)
