@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -267,9 +266,10 @@ TEST_F(TimeManagerTest, IncrementTimeRoundsTheSinglePrecisionStepToTheNearestTic
     const FDateTime Start = Clock->CurrentDateTime;
     Clock->TimeScaleMultiplier = 1440.f;
     Clock->IncrementTime(1.f / 60.f);
-    // float(1/60) * 1440 * 1e7 + 0.5 in single precision, floored: 240000000 ticks (24 s).
-    const float Step = (1.f / 60.f) * 1440.f * 10000000.f + 0.5f;
-    EXPECT_EQ((Clock->CurrentDateTime - Start).GetTicks(), static_cast<int64>(std::floor(Step)));
+    // float(1/60) = 0.0166666675; x 1440 = 24.0000019 and x 1e7 = 240000016 in single precision;
+    // + 0.5 stays 240000016 (float spacing 16 there), floored: 240000016 ticks, not the 240000000
+    // of exact arithmetic.
+    EXPECT_EQ((Clock->CurrentDateTime - Start).GetTicks(), 240000016);
     EXPECT_EQ(Clock->CurrentLocalTime.Second, 24);
 }
 
