@@ -93,24 +93,14 @@ struct FLunarArguments
     }
 };
 
+/// Sum of Coefficient x E^k x Trig(argument) over the terms; Trig is SinF or CosF.
 template <int32 N>
-double SineSeries(const FLunarTerm (&Terms)[N], const FLunarArguments& Args)
+double SumSeries(const FLunarTerm (&Terms)[N], const FLunarArguments& Args, double (*Trig)(double))
 {
     double Sum = 0.0;
     for (const FLunarTerm& Term : Terms)
     {
-        Sum += Term.Coefficient * Args.Eccentricity(Term) * SinF(Args.Of(Term));
-    }
-    return Sum;
-}
-
-template <int32 N>
-double CosineSeries(const FLunarTerm (&Terms)[N], const FLunarArguments& Args)
-{
-    double Sum = 0.0;
-    for (const FLunarTerm& Term : Terms)
-    {
-        Sum += Term.Coefficient * Args.Eccentricity(Term) * CosF(Args.Of(Term));
+        Sum += Term.Coefficient * Args.Eccentricity(Term) * Trig(Args.Of(Term));
     }
     return Sum;
 }
@@ -170,12 +160,12 @@ float ParallacticAngle(const FEphemeris& Moon, float Phi, double Theta)
 FEclipticPosition FSkyCalculator::ComputeMoonEcliptic()
 {
     const FLunarArguments Args(JulianCenturies);
-    const double ParallaxDegrees = 0.950724 + CosineSeries(ParallaxTerms, Args);
+    const double ParallaxDegrees = 0.950724 + SumSeries(ParallaxTerms, Args, CosF);
     const float SinParallax = std::sin(static_cast<float>(ParallaxDegrees * DegToRad));
 
     FEclipticPosition Moon;
-    Moon.Longitude = Args.MeanLongitude + SineSeries(LongitudeTerms, Args);
-    Moon.Latitude = SineSeries(LatitudeTerms, Args);
+    Moon.Longitude = Args.MeanLongitude + SumSeries(LongitudeTerms, Args, SinF);
+    Moon.Latitude = SumSeries(LatitudeTerms, Args, SinF);
     Moon.Distance = EarthRadiusAU / SinParallax;
     Moon.AngularRadius = AtanF(0.27239930860057154 * SinParallax);
 
