@@ -18,21 +18,10 @@ const FWaveSetParameters BuiltInWaveOffsets;
 /// Terrain height per unit of red (cm) at landscape scale Z 1.
 constexpr float HeightmapRange = 512.f;
 
-/// Bytes per pixel of the formats the heightmap load knows; 0 for the rest.
-int32 GetBytesPerPixel(EPixelFormat Format)
+/// True for the formats of four 8-bit channels, the only ones the heightmap load reads.
+bool HasFourBytePixels(EPixelFormat Format)
 {
-    switch (Format)
-    {
-    case PF_B8G8R8A8:
-    case PF_R8G8B8A8:
-        return 4;
-    case PF_FloatRGBA:
-        return 8;
-    case PF_G8:
-        return 1;
-    default:
-        return 0;
-    }
+    return Format == PF_B8G8R8A8 || Format == PF_R8G8B8A8;
 }
 
 /// Fractional part moved into [0, 1]: the heightmap tiles.
@@ -209,7 +198,7 @@ void AOceanManager::LoadLandscapeHeightmap(UTexture2D* Tex2D)
     HeightmapHeight = 0;
 
     const FTexturePlatformData* PlatformData = Tex2D->PlatformData;
-    if (!PlatformData || PlatformData->Mips.IsEmpty() || GetBytesPerPixel(PlatformData->PixelFormat) != 4)
+    if (!PlatformData || PlatformData->Mips.IsEmpty() || !HasFourBytePixels(PlatformData->PixelFormat))
     {
         return;
     }
