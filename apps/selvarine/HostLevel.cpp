@@ -9,8 +9,10 @@
 #include "world/World.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -242,12 +244,19 @@ bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const std::string& 
     }
     if (const auto Gravity = Settings.find("gravityZ"); Gravity != Settings.end())
     {
+        Error.Property = "gravityZ";
+        const std::string GravityPointer = FJsonSource::Child(Pointer, "gravityZ");
         if (!Gravity->is_number())
         {
-            Error.Property = "gravityZ";
-            return Fail(FJsonSource::Child(Pointer, "gravityZ"), "expected a number (cm/s², negative is down)");
+            return Fail(GravityPointer, "expected a number (cm/s², negative is down)");
         }
-        World.SetGravityZ(Gravity->get<float>());
+        const double GravityZ = Gravity->get<double>();
+        if (!(std::fabs(GravityZ) <= static_cast<double>(std::numeric_limits<float>::max())))
+        {
+            return Fail(GravityPointer, "number out of range for float");
+        }
+        World.SetGravityZ(static_cast<float>(GravityZ));
+        Error.Property.clear();
     }
     return true;
 }

@@ -150,6 +150,7 @@ TEST_F(FHostTest, BadLevelFilesStopBeforePlayNamingFileLineActorAndProperty)
         {{"run", "unknown_key.json"}, 1, {"unknown_key.json:3: ", "actor 'Buoy'", "unknown key 'position'"}},
         {{"run", "component_property.json"}, 1, {"component_property.json:6: ", "component 'Float'", "property 'SphereRadius'", "expected a number"}},
         {{"run", "duplicate_name.json"}, 1, {"duplicate_name.json:3: ", "a second actor named 'Buoy'"}},
+        {{"run", "huge_gravity.json"}, 1, {"huge_gravity.json:1: ", "property 'gravityZ'", "out of range for float"}},
         {{"run", "no_such_level.json"}, 1, {"no_such_level.json: ", "cannot read"}},
         {{"call", "wrong_type.json", "Ocean", "GetWaveHeightValue"}, 1, {"wrong_type.json:7: "}},
     };
