@@ -22,11 +22,14 @@ struct FHostResult
     std::string Err;   // standard error
 };
 
-/// The source tree, from SELVARINE_SOURCE_DIR; empty when unset.
+/// The source tree: SELVARINE_SOURCE_DIR when set, else the tree this header lies in.
 inline std::filesystem::path SourceDir()
 {
-    const char* Dir = std::getenv("SELVARINE_SOURCE_DIR");
-    return Dir ? std::filesystem::path(Dir) : std::filesystem::path();
+    if (const char* Dir = std::getenv("SELVARINE_SOURCE_DIR"))
+    {
+        return std::filesystem::path(Dir);
+    }
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
 /// The fixture levels of these tests.
@@ -92,15 +95,15 @@ inline std::vector<std::string> LinesStartingWith(const std::string& Text, const
     return Lines;
 }
 
-/// Base of tests that run the host on the fixture levels; skipped without the source tree.
+/// Base of tests that run the host on the fixture levels; skipped when the source tree is not found.
 class FHostTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (SourceDir().empty())
+        if (!std::filesystem::is_directory(FixtureDir()))
         {
-            GTEST_SKIP() << "SELVARINE_SOURCE_DIR is not set";
+            GTEST_SKIP() << "no fixture levels at " << FixtureDir() << " (set SELVARINE_SOURCE_DIR)";
         }
     }
 };
