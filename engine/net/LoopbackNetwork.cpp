@@ -295,6 +295,10 @@ std::unique_ptr<INetTransport> FLoopbackNetwork::CreateClientTransport()
 
 void FLoopbackNetwork::SetSettings(const FLoopbackSettings& Settings)
 {
+    if (Settings.Seed != Hub->Settings.Seed)
+    {
+        Hub->Random.Initialize(Settings.Seed);
+    }
     Hub->Settings = Settings;
 }
 

@@ -39,7 +39,8 @@ public:
     /// server like a client that timed out.
     std::unique_ptr<INetTransport> CreateClientTransport();
 
-    /// Changes latency, loss and reordering from the next packet on (the draw stream goes on).
+    /// Changes latency, loss and reordering from the next packet on; a new seed restarts the
+    /// draws, the same seed carries on with them.
     void SetSettings(const FLoopbackSettings& Settings);
     const FLoopbackSettings& GetSettings() const;
     /// Unreliable packets lost so far.
