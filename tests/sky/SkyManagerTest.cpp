@@ -128,11 +128,7 @@ TEST_F(SkyManagerTest, FullAndNewMoonOutputs)
     EXPECT_NEAR(Out.PhaseAngle, 0.f, 0.01);
     EXPECT_GT(Full.illuminationPhase, 99.8f);
 
-    FInputs NewMoon;
-    NewMoon.Month = 11;
-    NewMoon.Day = 15;
-    NewMoon.Hours = 5;
-    NewMoon.Minutes = 7;
+    const FInputs NewMoon{.Month = 11, .Day = 15, .Hours = 5, .Minutes = 7};
     const FEphemeris New = Moon(NewMoon, Out);
     EXPECT_NEAR(Sky->Sky.MoonAge, Sky->Sky.SynodicMonth, 1e-3);
     EXPECT_NEAR(Out.Ill, 0.f, 1e-6);
@@ -142,15 +138,8 @@ TEST_F(SkyManagerTest, FullAndNewMoonOutputs)
 
 TEST_F(SkyManagerTest, MoonOutputsAreConsistentAngles)
 {
-    FInputs In;
-    In.Latitude = 47.37f;
-    In.Longitude = 8.54f;
-    In.TimeZone = 1.f;
-    In.Year = 2022;
-    In.Month = 2;
-    In.Day = 9;
-    In.Hours = 20;
-    In.Minutes = 0;
+    const FInputs In{
+        .Latitude = 47.37f, .Longitude = 8.54f, .TimeZone = 1.f, .Year = 2022, .Month = 2, .Day = 9, .Hours = 20, .Minutes = 0};
     FMoonOutputs Out;
     const FEphemeris Record = Moon(In, Out);
     // First quarter plus two days: the disc is lit on the side towards the sun.
@@ -166,10 +155,7 @@ TEST_F(SkyManagerTest, MoonOutputsAreConsistentAngles)
 
 TEST_F(SkyManagerTest, RepeatedCallsGiveIdenticalResults)
 {
-    FInputs In;
-    In.Latitude = -33.9f;
-    In.Longitude = 18.4f;
-    In.TimeZone = 2.f;
+    const FInputs In{.Latitude = -33.9f, .Longitude = 18.4f, .TimeZone = 2.f};
     FMoonOutputs First, Second;
     const FEphemeris A = Moon(In, First);
     const FEphemeris SunA = Sky->Sky.SunEphemeris;
@@ -181,11 +167,7 @@ TEST_F(SkyManagerTest, RepeatedCallsGiveIdenticalResults)
 
 TEST_F(SkyManagerTest, DaylightSavingFlagChangesNothing)
 {
-    FInputs Off;
-    Off.Latitude = 52.5f;
-    Off.Longitude = 13.4f;
-    Off.TimeZone = 2.f;
-    Off.Month = 7;
+    const FInputs Off{.Latitude = 52.5f, .Longitude = 13.4f, .TimeZone = 2.f, .Month = 7};
     FInputs On = Off;
     On.bDaylightSaving = true;
     FMoonOutputs OutOff, OutOn;
@@ -197,15 +179,8 @@ TEST_F(SkyManagerTest, DaylightSavingFlagChangesNothing)
 
 TEST_F(SkyManagerTest, SunAngleIsTheSunRecord)
 {
-    FInputs In;
-    In.Latitude = 31.23f;
-    In.Longitude = 121.47f;
-    In.TimeZone = 8.f;
-    In.Year = 2020;
-    In.Month = 6;
-    In.Day = 21;
-    In.Hours = 12;
-    In.Minutes = 0;
+    const FInputs In{
+        .Latitude = 31.23f, .Longitude = 121.47f, .TimeZone = 8.f, .Year = 2020, .Month = 6, .Day = 21, .Hours = 12, .Minutes = 0};
     const FEphemeris Record = Sun(In);
     EXPECT_TRUE(SameRecord(Record, Sky->Sky.SunEphemeris));
     EXPECT_NEAR(Record.elevation * RadToDeg, 82.16, 0.01);
@@ -217,10 +192,7 @@ TEST_F(SkyManagerTest, SunMoonAngleWritesTheMoonProperties)
 {
     Sky->LunarHRA = Sky->EcLongitude = Sky->EcLatitude = Sky->LunarAngularRadius = 7.f;
     Sky->SolarAltAngle = 3.f;
-    FInputs In;
-    In.Latitude = 40.7f;
-    In.Longitude = -74.f;
-    In.TimeZone = -5.f;
+    const FInputs In{.Latitude = 40.7f, .Longitude = -74.f, .TimeZone = -5.f};
     const FRotator Direction = SunMoon(In);
     const FEphemeris& Moon = Sky->Sky.MoonEphemeris;
     EXPECT_FLOAT_EQ(Direction.Pitch, static_cast<float>(Moon.azimuth * RadToDeg));
@@ -283,7 +255,6 @@ TEST_F(SkyManagerTest, InvalidDatesGiveNeutralResultsAndChangeNothing)
 TEST_F(SkyManagerTest, NaNTimeZoneCountsAsUniversalTime)
 {
     FInputs Utc;
-    FInputs NaN;
-    NaN.TimeZone = std::numeric_limits<float>::quiet_NaN();
+    const FInputs NaN{.TimeZone = std::numeric_limits<float>::quiet_NaN()};
     EXPECT_TRUE(SameRecord(Sun(Utc), Sun(NaN)));
 }
