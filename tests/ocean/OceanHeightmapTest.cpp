@@ -1,24 +1,19 @@
 // Heightmap load, pixel lookup and landscape damping of the ocean manager.
 // Expected figures were worked with tests/ocean/wave_reference.py.
 
-#include "OceanManager.h"
-#include "TestWorld.h"
+#include "OceanTestSea.h"
 #include "render/Texture2D.h"
 #include "world/Landscape.h"
-#include "world/SceneComponent.h"
-
-#include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
 namespace
 {
-constexpr float RestHeight = 250.f;
-constexpr float Tolerance = 2e-3f; // cm
+using namespace OceanTestSea;
 
-// Default sea at (300, 700) and wave time 1.5 s, undamped.
-const FVector Undamped(3.753183f, -1.054830f, 186.931229f);
+// The default sea at the probe, undamped.
+const FVector& Undamped = DefaultWave;
 
 /// Two pixels, B G R A: (10, 20, 188, 255) and (0, 255, 10, 51).
 std::vector<uint8> TwoPixels()
@@ -38,18 +33,9 @@ std::vector<uint8> Solid(int32 NumPixels, uint8 Red, int32 Missing = 0)
     return Bytes;
 }
 
-class OceanHeightmapTest : public ::testing::Test
+class OceanHeightmapTest : public FOceanTest
 {
 protected:
-    OceanHeightmapTest()
-    {
-        auto* Root = NewObject<USceneComponent>(Ocean);
-        Ocean->SetRootComponent(Root);
-        Root->RegisterComponent();
-        Ocean->SetActorLocation(FVector(0.f, 0.f, RestHeight));
-        World->TimeSeconds = 1.5f;
-    }
-
     /// A transient texture owned by the test world, so that it goes with it.
     UTexture2D* MakeTexture(int32 Width, int32 Height, std::vector<uint8> Pixels)
     {
@@ -85,13 +71,6 @@ protected:
         return Ocean->GetWaveHeightValue(Location, World.Get(), false, bTwoIterations);
     }
 
-    static void ExpectNear(const FVector& Actual, const FVector& Expected, float Tol = Tolerance)
-    {
-        EXPECT_NEAR(Actual.X, Expected.X, Tol);
-        EXPECT_NEAR(Actual.Y, Expected.Y, Tol);
-        EXPECT_NEAR(Actual.Z, Expected.Z, Tol);
-    }
-
     void ExpectEmptyHeightmap() const
     {
         EXPECT_EQ(Ocean->HeightmapWidth, 0);
@@ -99,10 +78,7 @@ protected:
         EXPECT_TRUE(Ocean->HeightmapPixels.IsEmpty());
     }
 
-    FTestWorld World;
-    AOceanManager* Ocean = World.Spawn<AOceanManager>();
     ALandscape* Land = nullptr;
-    const FVector Probe = FVector(300.f, 700.f, RestHeight);
 };
 } // namespace
 

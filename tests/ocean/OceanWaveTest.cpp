@@ -1,21 +1,14 @@
 // The wave model and the two height queries of the ocean manager. Expected
 // figures were worked with tests/ocean/wave_reference.py (double precision).
 
-#include "OceanManager.h"
-#include "TestWorld.h"
-#include "world/SceneComponent.h"
-
-#include <gtest/gtest.h>
+#include "OceanTestSea.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float RestHeight = 250.f;
-constexpr float Tolerance = 2e-3f; // cm, float against double
+using namespace OceanTestSea;
 
-// Default sea at the probe (300, 700) and wave time 1.5 s.
-const FVector DefaultWave(3.753183f, -1.054830f, 186.931229f);
 const FVector DefaultTwoIterations(3.753183f, -1.054830f, 187.005487f);
 
 // Four clusters of different rotations, global direction (1, 2).
@@ -23,35 +16,14 @@ const TArray<FWaveParameter> FourClusters = {FWaveParameter(0.45f, 1200.f, 100.f
     FWaveParameter(0.1f, 800.f, 40.f, 0.5f, 1.3f), FWaveParameter(-0.2f, 2500.f, 150.f, 1.f, 0.7f),
     FWaveParameter(0.3f, 600.f, 20.f, 0.3f, 2.f)};
 
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tol = Tolerance)
-{
-    EXPECT_NEAR(Actual.X, Expected.X, Tol);
-    EXPECT_NEAR(Actual.Y, Expected.Y, Tol);
-    EXPECT_NEAR(Actual.Z, Expected.Z, Tol);
-}
-
-/// A manager with a root component at the rest height, in a world at game time 1.5 s.
-class OceanWaveTest : public ::testing::Test
+class OceanWaveTest : public FOceanTest
 {
 protected:
-    OceanWaveTest()
-    {
-        auto* Root = NewObject<USceneComponent>(Ocean);
-        Ocean->SetRootComponent(Root);
-        Root->RegisterComponent();
-        Ocean->SetActorLocation(FVector(0.f, 0.f, RestHeight));
-        World->TimeSeconds = 1.5f;
-    }
-
     FVector Full(const FVector& Location, bool bHeightOnly = false, bool bTwoIterations = false)
     {
         return Ocean->GetWaveHeightValue(Location, World.Get(), bHeightOnly, bTwoIterations);
     }
     float Height(const FVector& Location) { return Ocean->GetWaveHeight(Location, World.Get()); }
-
-    FTestWorld World;
-    AOceanManager* Ocean = World.Spawn<AOceanManager>();
-    const FVector Probe = FVector(300.f, 700.f, RestHeight);
 };
 } // namespace
 
