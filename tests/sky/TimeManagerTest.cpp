@@ -295,6 +295,10 @@ TEST_F(TimeManagerTest, NonFiniteOrHugeStepsNeverFault)
     ExpectFields(Clock->CurrentLocalTime, Date(9999, 12, 31, 23, 59, 59, 999));
     Clock->IncrementTime(-std::numeric_limits<float>::infinity());
     EXPECT_EQ(Clock->CurrentLocalTime.Year, 1);
+    // Before the calendar the phases read its first midnight, as the fields do.
+    EXPECT_EQ(Clock->GetElapsedDayInMinutes(), 0.f);
+    EXPECT_EQ(Clock->GetDayPhase(), 0.f);
+    EXPECT_EQ(Clock->GetYearPhase(), 365.f);
 }
 
 TEST_F(TimeManagerTest, TickAdvancesOnlyWithAutoTick)

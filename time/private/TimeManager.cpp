@@ -167,7 +167,9 @@ float ATimeManager::GetElapsedDayInMinutes()
     {
         return 0.f;
     }
-    const int64 TicksToday = CurrentDateTime.GetTicks() % ETimespan::TicksPerDay;
+    // The time of day of the calendar instant, as the clock's fields show it; a clock run past
+    // either end of the calendar reads as that end, never as a negative time.
+    const int64 TicksToday = CurrentDateTime.GetTimeOfDay().GetTicks();
     return static_cast<float>(static_cast<double>(TicksToday) / static_cast<double>(ETimespan::TicksPerMinute));
 }
 
