@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,17 +102,29 @@ class FBatchReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& Runs) override
     {
+        // The median when repetitions are asked for (--benchmark_repetitions), else the single run.
         for (const Run& R : Runs)
         {
-            if (!R.error_occurred && R.run_type == Run::RT_Iteration)
+            const bool bMedian = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+            if (R.error_occurred || !(bMedian || R.run_type == Run::RT_Iteration))
             {
-                const double ToMs = R.time_unit == benchmark::kMillisecond ? 1.0 : R.time_unit == benchmark::kMicrosecond ? 1e-3 : 1e-6;
-                Milliseconds[R.run_name.str()] = R.GetAdjustedCPUTime() * ToMs;
+                continue;
+            }
+            const double Scale = R.time_unit == benchmark::kMillisecond ? 1.0 : R.time_unit == benchmark::kMicrosecond ? 1e-3 : 1e-6;
+            const std::string Name = R.run_name.str();
+            if (bMedian || !Medians.count(Name))
+            {
+                Milliseconds[Name] = R.GetAdjustedCPUTime() * Scale;
+            }
+            if (bMedian)
+            {
+                Medians.insert(Name);
             }
         }
         ConsoleReporter::ReportRuns(Runs);
     }
     std::map<std::string, double> Milliseconds;
+    std::set<std::string> Medians;
 };
 } // namespace
 

@@ -118,7 +118,8 @@ void UBuoyancyComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickTyp
         return;
     }
     // Only primitive components have bodies that simulate.
-    const UPrimitiveComponent* UpdatedBody = Cast<UPrimitiveComponent>(UpdatedComponent);
+    const UPrimitiveComponent* UpdatedBody =
+        static_cast<USceneComponent*>(UpdatedPrimitive) == UpdatedComponent ? UpdatedPrimitive : Cast<UPrimitiveComponent>(UpdatedComponent);
     if (!UpdatedBody || !UpdatedBody->IsSimulatingPhysics())
     {
         const FVector Location = UpdatedComponent->GetComponentLocation();
@@ -131,7 +132,13 @@ void UBuoyancyComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickTyp
     {
         return;
     }
-    const float InvNumPoints = 1.f / NumPoints;
+    // Mass, gravity and body are the same for every point of the tick.
+    FTickBody Tick;
+    const FBodyInstance* Body = UpdatedPrimitive->GetBodyInstance(NAME_None, true);
+    Tick.Body = Body && Body->IsValidBodyInstance() ? Body : nullptr;
+    Tick.Mass = UpdatedPrimitive->GetMass();
+    Tick.GravityZ = GetGravityZ();
+    Tick.InvNumPoints = 1.f / NumPoints;
     const FTransform& ToWorld = UpdatedComponent->GetComponentTransform();
     int32 Submerged = 0;
     for (int32 Index = 0; Index < TestPoints.Num(); ++Index)
@@ -142,7 +149,7 @@ void UBuoyancyComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickTyp
         if (bSubmerged)
         {
             ++Submerged;
-            ApplyPointForces(Index, P, WaterZ, InvNumPoints);
+            ApplyPointForces(Tick, Index, P, WaterZ);
         }
         if (DrawDebugPoints)
         {
@@ -159,28 +166,26 @@ void UBuoyancyComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickTyp
         }
     }
     const float Share = static_cast<float>(Submerged);
-    UpdatedPrimitive->SetLinearDamping(InvNumPoints * FluidLinearDamping * Share + DefaultLinearDamping);
-    UpdatedPrimitive->SetAngularDamping(InvNumPoints * FluidAngularDamping * Share + DefaultAngularDamping);
+    UpdatedPrimitive->SetLinearDamping(Tick.InvNumPoints * FluidLinearDamping * Share + DefaultLinearDamping);
+    UpdatedPrimitive->SetAngularDamping(Tick.InvNumPoints * FluidAngularDamping * Share + DefaultAngularDamping);
 }
 
-void UBuoyancyComponent::ApplyPointForces(int32 PointIndex, const FVector& P, float WaterZ, float InvNumPoints)
+void UBuoyancyComponent::ApplyPointForces(const FTickBody& Tick, int32 PointIndex, const FVector& P, float WaterZ)
 {
     const float Bottom = P.Z + SignedTestRadius;
     const float K = ClampImmersion((0.5f / TestPointRadius) * (WaterZ - Bottom));
     const float Density = PointDensityOverride.IsValidIndex(PointIndex) ? PointDensityOverride[PointIndex] : MeshDensity;
-    const float Mass = UpdatedPrimitive->GetMass();
+    const float Mass = Tick.Mass;
     // A density of zero or less displaces no water: such a point gets no buoyancy.
-    const float Buoyancy = Density > 0.f ? GetGravityZ() * (Mass / Density * FluidDensity) * InvNumPoints * K : 0.f;
-    const FBodyInstance* Body = UpdatedPrimitive->GetBodyInstance(NAME_None, true);
-    const bool bValidBody = Body && Body->IsValidBodyInstance();
-    const FVector V = bValidBody ? Body->GetUnrealWorldVelocityAtPoint(P) : FVector::ZeroVector;
+    const float Buoyancy = Density > 0.f ? Tick.GravityZ * (Mass / Density * FluidDensity) * Tick.InvNumPoints * K : 0.f;
+    const FVector V = Tick.Body ? Tick.Body->GetUnrealWorldVelocityAtPoint(P) : FVector::ZeroVector;
     FVector Force(-V.X * VelocityDamper.X * Mass * K, -V.Y * VelocityDamper.Y * Mass * K, -V.Z * VelocityDamper.Z * Mass * K - Buoyancy);
     if (EnableWaveForces)
     {
-        const FVector Again = bValidBody ? Body->GetUnrealWorldVelocityAtPoint(P) : FVector::ZeroVector;
-        const float Q = (1.f - K) * FMath::Clamp(Again.Z, -20.f, 150.f);
-        Force.X += Mass * OceanManager->GlobalWaveDirection.X * Q * WaveForceMultiplier * InvNumPoints;
-        Force.Y += Mass * OceanManager->GlobalWaveDirection.Y * Q * WaveForceMultiplier * InvNumPoints;
+        // The velocity is read again here; nothing has changed it since.
+        const float Q = (1.f - K) * FMath::Clamp(V.Z, -20.f, 150.f);
+        Force.X += Mass * OceanManager->GlobalWaveDirection.X * Q * WaveForceMultiplier * Tick.InvNumPoints;
+        Force.Y += Mass * OceanManager->GlobalWaveDirection.Y * Q * WaveForceMultiplier * Tick.InvNumPoints;
     }
     UpdatedPrimitive->AddForceAtLocation(Force, P, NAME_None);
 }

@@ -14,6 +14,7 @@
 
 class AOceanManager;
 class UPhysicsConstraintComponent;
+struct FBodyInstance;
 
 class UBuoyancyComponent : public UMovementComponent
 {
@@ -61,8 +62,16 @@ protected:
     void SetupStayUprightConstraint();
 
 private:
+    /// What every point of one tick shares.
+    struct FTickBody
+    {
+        const FBodyInstance* Body = nullptr; // null when missing or not valid
+        float Mass = 0.f;                    // kg
+        float GravityZ = 0.f;                // cm/s²
+        float InvNumPoints = 0.f;
+    };
     /// Forces of one submerged test point at world P with water height WaterZ, cm.
-    void ApplyPointForces(int32 PointIndex, const FVector& P, float WaterZ, float InvNumPoints);
+    void ApplyPointForces(const FTickBody& Tick, int32 PointIndex, const FVector& P, float WaterZ);
 
     float SignedTestRadius = 0.f;      // cm
     float DefaultLinearDamping = 0.f;  // the body's own, read at initialisation

@@ -28,10 +28,6 @@ struct FBodyInstance::FRuntime
     FPhysScene* Scene = nullptr;
     FBuiltBodyShape Shape;
     std::unique_ptr<btRigidBody> Body;
-    float Mass = 0.f;                            // kg
-    FVector PendingForce = FVector::ZeroVector;  // kg·cm/s², world
-    FVector PendingTorque = FVector::ZeroVector; // kg·cm²/s², world
-    bool bHasPendingForce = false;
     bool bKinematicMoved = false; // moved without teleport since the last step
     btTransform KinematicStart = btTransform::getIdentity();  // pose at the last step
     btTransform KinematicTarget = btTransform::getIdentity(); // pose the component moved to
@@ -91,7 +87,7 @@ void FBodyInstance::CopySettings(const FBodyInstance& Other)
 
 bool FBodyInstance::IsValidBodyInstance() const
 {
-    return Runtime && Runtime->Body;
+    return RigidBody != nullptr;
 }
 
 FPhysScene* FBodyInstance::GetPhysicsScene() const
@@ -101,12 +97,12 @@ FPhysScene* FBodyInstance::GetPhysicsScene() const
 
 btRigidBody* FBodyInstance::GetRigidBody() const
 {
-    return Runtime ? Runtime->Body.get() : nullptr;
+    return RigidBody;
 }
 
 bool FBodyInstance::IsInstanceSimulatingPhysics() const
 {
-    return bSimulatePhysics && IsValidBodyInstance() && Runtime->Shape.bCanSimulate;
+    return bSimulatePhysics && bShapeCanSimulate;
 }
 
 // ---- Life cycle ----
@@ -116,12 +112,16 @@ void FBodyInstance::InitBody(UPrimitiveComponent* Owner, FPhysScene* InScene, FB
     check(Owner && InScene && Shape.Shape);
     TermBody();
     OwnerComponent = Owner;
+    CachedLinearVelocity = FVector::ZeroVector;
+    CachedAngularVelocity = FVector::ZeroVector;
     Runtime = std::make_unique<FRuntime>();
     Runtime->Scene = InScene;
     Runtime->Shape = std::move(Shape);
     btRigidBody::btRigidBodyConstructionInfo Info(0, nullptr, Runtime->Shape.Shape);
     Runtime->Body = std::make_unique<btRigidBody>(Info);
-    btRigidBody* Body = Runtime->Body.get();
+    RigidBody = Runtime->Body.get();
+    bShapeCanSimulate = Runtime->Shape.bCanSimulate;
+    btRigidBody* Body = RigidBody;
     Body->setUserPointer(this);
     Body->setSleepingThresholds(SleepLinearSpeed, SleepAngularSpeed);
     Body->setDamping(0, 0); // damping is applied by PreSubstep in the engine's form
@@ -146,6 +146,10 @@ void FBodyInstance::TermBody()
         Constraint->TermConstraint();
     }
     Runtime->Scene->RemoveBody(this);
+    RigidBody = nullptr;
+    bShapeCanSimulate = false;
+    Mass = 0.f;
+    ClearForces();
     Runtime.reset();
 }
 
@@ -188,19 +192,19 @@ void FBodyInstance::SetPhysMaterialOverride(UPhysicalMaterial* NewMaterial)
 void FBodyInstance::ApplyMaterial()
 {
     const UPhysicalMaterial* Material = GetSimplePhysicalMaterial();
-    Runtime->Body->setFriction(Material ? Material->Friction : DefaultFriction);
-    Runtime->Body->setRestitution(Material ? Material->Restitution : DefaultRestitution);
+    RigidBody->setFriction(Material ? Material->Friction : DefaultFriction);
+    RigidBody->setRestitution(Material ? Material->Restitution : DefaultRestitution);
 }
 
 void FBodyInstance::ApplyMassProperties()
 {
     const UPhysicalMaterial* Material = GetSimplePhysicalMaterial();
     const float Density = Material ? Material->Density : DefaultDensity;
-    Runtime->Mass = FMath::Max(bOverrideMass ? MassInKgOverride : Runtime->Shape.VolumeCm3 * Density * 1.e-3f, MinMassKg);
+    Mass = FMath::Max(bOverrideMass ? MassInKgOverride : Runtime->Shape.VolumeCm3 * Density * 1.e-3f, MinMassKg);
     btRigidBody* Body = Runtime->Body.get();
     if (IsInstanceSimulatingPhysics())
     {
-        Body->setMassProps(Runtime->Mass, Runtime->Shape.InertiaPerKg * Runtime->Mass);
+        Body->setMassProps(Mass, Runtime->Shape.InertiaPerKg * Mass);
         Body->setCollisionFlags(Body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
         Body->setActivationState(ACTIVE_TAG);
     }
@@ -213,6 +217,7 @@ void FBodyInstance::ApplyMassProperties()
     }
     Body->updateInertiaTensor();
     SetEnableGravity(bEnableGravity);
+    SyncStateFromBody();
 }
 
 void FBodyInstance::ApplyCollisionFlags()
@@ -237,7 +242,7 @@ void FBodyInstance::RefreshFilter()
 
 float FBodyInstance::GetBodyMass() const
 {
-    return IsValidBodyInstance() ? Runtime->Mass : 0.f;
+    return IsValidBodyInstance() ? Mass : 0.f;
 }
 
 void FBodyInstance::SetMassOverride(float MassInKg, bool bNewOverrideMass)
@@ -256,13 +261,13 @@ FVector FBodyInstance::GetBodyInertiaTensor() const
     {
         return FVector::ZeroVector;
     }
-    const btVector3 I = Runtime->Shape.InertiaPerKg * Runtime->Mass;
+    const btVector3 I = Runtime->Shape.InertiaPerKg * Mass;
     return FVector(PhysicsUnits::InertiaFromScene(I.x()), PhysicsUnits::InertiaFromScene(I.y()), PhysicsUnits::InertiaFromScene(I.z()));
 }
 
 FTransform FBodyInstance::GetMassSpace() const
 {
-    return IsValidBodyInstance() ? PhysicsUnits::FromScene(Runtime->Body->getWorldTransform()) : FTransform::Identity;
+    return IsValidBodyInstance() ? PhysicsUnits::FromScene(RigidBody->getWorldTransform()) : FTransform::Identity;
 }
 
 void FBodyInstance::SetInstanceSimulatePhysics(bool bSimulate)
@@ -309,22 +314,27 @@ void FBodyInstance::SetEnableGravity(bool bGravityEnabled)
 
 FVector FBodyInstance::GetUnrealWorldVelocity() const
 {
-    return IsInstanceSimulatingPhysics() ? PhysicsUnits::FromScene(Runtime->Body->getLinearVelocity()) : FVector::ZeroVector;
+    return IsInstanceSimulatingPhysics() ? CachedLinearVelocity : FVector::ZeroVector;
 }
 
 FVector FBodyInstance::GetUnrealWorldAngularVelocityInRadians() const
 {
-    return IsInstanceSimulatingPhysics() ? PhysicsUnits::DirFromScene(Runtime->Body->getAngularVelocity()) : FVector::ZeroVector;
+    return IsInstanceSimulatingPhysics() ? CachedAngularVelocity : FVector::ZeroVector;
 }
 
 FVector FBodyInstance::GetUnrealWorldVelocityAtPoint(const FVector& Point) const
 {
-    if (!IsInstanceSimulatingPhysics())
+    return IsInstanceSimulatingPhysics() ? CachedLinearVelocity + (CachedAngularVelocity ^ (Point - CachedCOM)) : FVector::ZeroVector;
+}
+
+void FBodyInstance::SyncStateFromBody()
+{
+    if (RigidBody)
     {
-        return FVector::ZeroVector;
+        CachedCOM = PhysicsUnits::FromScene(RigidBody->getCenterOfMassPosition());
+        CachedLinearVelocity = PhysicsUnits::FromScene(RigidBody->getLinearVelocity());
+        CachedAngularVelocity = PhysicsUnits::DirFromScene(RigidBody->getAngularVelocity());
     }
-    const FVector Arm = Point - PhysicsUnits::FromScene(Runtime->Body->getCenterOfMassPosition());
-    return GetUnrealWorldVelocity() + (GetUnrealWorldAngularVelocityInRadians() ^ Arm);
 }
 
 void FBodyInstance::SetLinearVelocity(const FVector& NewVel, bool bAddToCurrent, bool bAutoWake)
@@ -340,6 +350,7 @@ void FBodyInstance::SetLinearVelocity(const FVector& NewVel, bool bAddToCurrent,
     {
         Body->activate(true);
     }
+    SyncStateFromBody();
 }
 
 void FBodyInstance::SetAngularVelocityInRadians(const FVector& NewAngVel, bool bAddToCurrent, bool bAutoWake)
@@ -355,6 +366,7 @@ void FBodyInstance::SetAngularVelocityInRadians(const FVector& NewAngVel, bool b
     {
         Body->activate(true);
     }
+    SyncStateFromBody();
 }
 
 // ---- Forces ----
@@ -365,12 +377,11 @@ void FBodyInstance::AddForce(const FVector& Force, bool /*bAllowSubstepping*/, b
     {
         return;
     }
-    Runtime->PendingForce += bAccelChange ? Force * Runtime->Mass : Force;
-    Runtime->bHasPendingForce = true;
-    Runtime->Body->activate();
+    PendingForce += bAccelChange ? Force * Mass : Force;
+    bHasPendingForce = true; // wakes the body when the step applies it
 }
 
-void FBodyInstance::AddForceAtPosition(const FVector& Force, const FVector& Position, bool bAllowSubstepping, bool bIsLocalForce)
+void FBodyInstance::AddForceAtPosition(const FVector& Force, const FVector& Position, bool /*bAllowSubstepping*/, bool bIsLocalForce)
 {
     if (!IsInstanceSimulatingPhysics())
     {
@@ -384,9 +395,10 @@ void FBodyInstance::AddForceAtPosition(const FVector& Force, const FVector& Posi
         WorldForce = ToWorld.TransformVectorNoScale(Force);
         WorldPosition = ToWorld.TransformPosition(Position);
     }
-    const FVector Arm = WorldPosition - PhysicsUnits::FromScene(Runtime->Body->getCenterOfMassPosition());
-    AddForce(WorldForce, bAllowSubstepping, false);
-    Runtime->PendingTorque += Arm ^ WorldForce;
+    const FVector Arm = WorldPosition - CachedCOM;
+    PendingForce += WorldForce;
+    PendingTorque += Arm ^ WorldForce;
+    bHasPendingForce = true;
 }
 
 void FBodyInstance::AddTorqueInRadians(const FVector& Torque, bool /*bAllowSubstepping*/, bool bAccelChange)
@@ -403,9 +415,8 @@ void FBodyInstance::AddTorqueInRadians(const FVector& Torque, bool /*bAllowSubst
         const FVector Local = Rotation.UnrotateVector(Torque) * GetBodyInertiaTensor();
         WorldTorque = Rotation.RotateVector(Local);
     }
-    Runtime->PendingTorque += WorldTorque;
-    Runtime->bHasPendingForce = true;
-    Runtime->Body->activate();
+    PendingTorque += WorldTorque;
+    bHasPendingForce = true;
 }
 
 void FBodyInstance::AddImpulse(const FVector& Impulse, bool bVelChange)
@@ -414,8 +425,9 @@ void FBodyInstance::AddImpulse(const FVector& Impulse, bool bVelChange)
     {
         return;
     }
-    Runtime->Body->applyCentralImpulse(PhysicsUnits::ToScene(bVelChange ? Impulse * Runtime->Mass : Impulse));
-    Runtime->Body->activate(true);
+    RigidBody->applyCentralImpulse(PhysicsUnits::ToScene(bVelChange ? Impulse * Mass : Impulse));
+    RigidBody->activate(true);
+    SyncStateFromBody();
 }
 
 void FBodyInstance::AddImpulseAtPosition(const FVector& Impulse, const FVector& Position)
@@ -427,16 +439,14 @@ void FBodyInstance::AddImpulseAtPosition(const FVector& Impulse, const FVector& 
     btRigidBody* Body = Runtime->Body.get();
     Body->applyImpulse(PhysicsUnits::ToScene(Impulse), PhysicsUnits::ToScene(Position) - Body->getCenterOfMassPosition());
     Body->activate(true);
+    SyncStateFromBody();
 }
 
 void FBodyInstance::ClearForces()
 {
-    if (Runtime)
-    {
-        Runtime->PendingForce = FVector::ZeroVector;
-        Runtime->PendingTorque = FVector::ZeroVector;
-        Runtime->bHasPendingForce = false;
-    }
+    PendingForce = FVector::ZeroVector;
+    PendingTorque = FVector::ZeroVector;
+    bHasPendingForce = false;
 }
 
 // ---- Sleep ----
@@ -445,7 +455,7 @@ void FBodyInstance::WakeInstance()
 {
     if (IsValidBodyInstance())
     {
-        Runtime->Body->activate(true);
+        RigidBody->activate(true);
     }
 }
 
@@ -453,15 +463,16 @@ void FBodyInstance::PutInstanceToSleep()
 {
     if (IsInstanceSimulatingPhysics())
     {
-        Runtime->Body->setLinearVelocity(btVector3(0, 0, 0));
-        Runtime->Body->setAngularVelocity(btVector3(0, 0, 0));
-        Runtime->Body->setActivationState(ISLAND_SLEEPING);
+        RigidBody->setLinearVelocity(btVector3(0, 0, 0));
+        RigidBody->setAngularVelocity(btVector3(0, 0, 0));
+        RigidBody->setActivationState(ISLAND_SLEEPING);
     }
+    SyncStateFromBody();
 }
 
 bool FBodyInstance::IsInstanceAwake() const
 {
-    return IsInstanceSimulatingPhysics() && Runtime->Body->isActive();
+    return IsInstanceSimulatingPhysics() && (bHasPendingForce || RigidBody->isActive());
 }
 
 // ---- Collision settings ----
@@ -563,6 +574,7 @@ void FBodyInstance::SetBodyTransform(const FTransform& ComponentToWorld, ETelepo
     }
     Body->activate(true);
     Runtime->Scene->UpdateAabb(Body);
+    SyncStateFromBody();
 }
 
 btTransform FBodyInstance::GetBodySceneTransformFor(const FTransform& ComponentToWorld) const
@@ -574,7 +586,7 @@ btTransform FBodyInstance::GetBodySceneTransformFor(const FTransform& ComponentT
 FTransform FBodyInstance::GetComponentTransformFromBody(const FVector& Scale) const
 {
     check(IsValidBodyInstance());
-    FTransform Out = Runtime->Shape.LocalCOM.Inverse() * PhysicsUnits::FromScene(Runtime->Body->getWorldTransform());
+    FTransform Out = Runtime->Shape.LocalCOM.Inverse() * PhysicsUnits::FromScene(RigidBody->getWorldTransform());
     Out.SetScale3D(Scale);
     return Out;
 }
@@ -597,7 +609,7 @@ bool FBodyInstance::IsComplexShapeTriMesh() const
 btTransform FBodyInstance::GetComponentSceneTransform() const
 {
     check(IsValidBodyInstance());
-    return Runtime->Body->getWorldTransform() * PhysicsUnits::ToScene(Runtime->Shape.LocalCOM).inverse();
+    return RigidBody->getWorldTransform() * PhysicsUnits::ToScene(Runtime->Shape.LocalCOM).inverse();
 }
 
 void FBodyInstance::PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps)
@@ -609,15 +621,19 @@ void FBodyInstance::PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps)
     btRigidBody* Body = Runtime->Body.get();
     if (IsInstanceSimulatingPhysics())
     {
+        if (bHasPendingForce)
+        {
+            Body->activate(); // forces wake the body they push
+        }
         if (Body->isActive())
         {
             Body->setLinearVelocity(Body->getLinearVelocity() * btScalar(1.f / (1.f + H * FMath::Max(LinearDamping, 0.f))));
             Body->setAngularVelocity(Body->getAngularVelocity() * btScalar(1.f / (1.f + H * FMath::Max(AngularDamping, 0.f))));
         }
-        if (Runtime->bHasPendingForce)
+        if (bHasPendingForce)
         {
-            Body->applyCentralForce(PhysicsUnits::ToScene(Runtime->PendingForce));
-            Body->applyTorque(PhysicsUnits::TorqueToScene(Runtime->PendingTorque));
+            Body->applyCentralForce(PhysicsUnits::ToScene(PendingForce));
+            Body->applyTorque(PhysicsUnits::TorqueToScene(PendingTorque));
         }
     }
     else if (Runtime->bKinematicMoved && NumSubsteps > 1)
@@ -638,4 +654,5 @@ void FBodyInstance::PostStep()
     {
         Runtime->bKinematicMoved = false;
     }
+    SyncStateFromBody();
 }

@@ -67,7 +67,7 @@ public:
     /// The centre-of-mass frame in world space (cm, unit scale).
     FTransform GetMassSpace() const;
     /// World space, cm.
-    FVector GetCOMPosition() const { return GetMassSpace().GetLocation(); }
+    FVector GetCOMPosition() const { return CachedCOM; }
 
     // ---- Gravity and damping ----
     void SetEnableGravity(bool bGravityEnabled);
@@ -157,4 +157,18 @@ private:
 
     UPrimitiveComponent* OwnerComponent = nullptr;
     std::unique_ptr<FRuntime> Runtime;
+    // State read or written on every force and velocity call, kept beside the settings.
+    btRigidBody* RigidBody = nullptr;            // the body while it exists
+    float Mass = 0.f;                            // kg
+    FVector PendingForce = FVector::ZeroVector;  // kg·cm/s², world, for the next step
+    FVector PendingTorque = FVector::ZeroVector; // kg·cm²/s², world, for the next step
+    bool bHasPendingForce = false;
+    bool bShapeCanSimulate = false;              // the body's shape can be dynamic
+    // The body's motion as of its last change, so that readers need not reach into the body.
+    FVector CachedCOM = FVector::ZeroVector;             // world, cm
+    FVector CachedLinearVelocity = FVector::ZeroVector;  // world, cm/s
+    FVector CachedAngularVelocity = FVector::ZeroVector; // world, rad/s
+
+    /// Copies the body's centre of mass and velocities into the cache.
+    void SyncStateFromBody();
 };
