@@ -49,7 +49,9 @@ public:
     /// Writes object references through Map; without one every reference is sent as null.
     explicit FNetWriter(const INetObjectMap* InMap = nullptr) : Map(InMap) {}
 
+    /// One byte.
     void WriteByte(uint8 Value) { Bytes.push_back(Value); }
+    /// Num raw bytes.
     void WriteBytes(const void* Data, int32 Num);
     /// Unsigned LEB128 varint.
     void WriteUInt(uint64 Value);
@@ -57,22 +59,31 @@ public:
     void WriteInt(int64 Value);
     /// Fixed two bytes, little-endian.
     void WriteUInt16(uint16 Value);
+    /// IEEE single, little-endian.
     void WriteFloat(float Value);
+    /// IEEE double, little-endian.
     void WriteDouble(double Value);
+    /// Byte count, then the UTF-8 bytes.
     void WriteString(const FString& Value);
+    /// The name's text with its number suffix.
     void WriteName(const FName& Value) { WriteString(Value.ToString()); }
+    /// An object reference through the object map (null without one, or when the peer cannot know it).
     void WriteObject(const UObject* Object);
+    /// A class reference by path.
     void WriteClass(const UClass* Class);
 
+    /// The map object references are written through, or null.
     const INetObjectMap* GetObjectMap() const { return Map; }
     void SetObjectMap(const INetObjectMap* InMap) { Map = InMap; }
     /// Bytes written so far.
     int32 Num() const { return static_cast<int32>(Bytes.size()); }
+    /// The bytes written so far.
     const uint8* GetData() const { return Bytes.data(); }
     const std::vector<uint8>& GetBytes() const { return Bytes; }
     std::vector<uint8>& GetMutableBytes() { return Bytes; }
     /// Drops everything after the first Count bytes.
     void Truncate(int32 Count) { Bytes.resize(static_cast<size_t>(Count)); }
+    /// Drops everything written.
     void Reset() { Bytes.clear(); }
 
 private:
@@ -93,29 +104,42 @@ public:
     /// Reads Num bytes at Data; references resolve through Map, or to null without one.
     FNetReader(const uint8* InData, int32 InNum, INetObjectMap* InMap = nullptr) : Data(InData), Num(InNum), Map(InMap) {}
 
+    /// Whether a read failed.
     bool IsError() const { return Error != ENetReadError::None; }
+    /// The first failure, or None.
     ENetReadError GetError() const { return Error; }
     /// Records the first error; later reads return zero.
     void SetError(ENetReadError InError);
+    /// Whether every byte was read (always true after an error).
     bool AtEnd() const { return Pos == Num; }
+    /// Bytes read so far, and bytes left.
     int32 GetPosition() const { return Pos; }
     int32 GetRemaining() const { return Num - Pos; }
+    /// The map references resolve through, or null.
     INetObjectMap* GetObjectMap() const { return Map; }
     void SetObjectMap(INetObjectMap* InMap) { Map = InMap; }
 
+    /// One byte.
     uint8 ReadByte();
+    /// Count raw bytes (zeros after an error).
     void ReadBytes(void* Out, int32 Count);
     /// Skips Count bytes.
     void Skip(int32 Count);
+    /// An unsigned varint of at most 64 bits.
     uint64 ReadUInt();
     /// A varint that must fit in 32 bits.
     uint32 ReadUInt32();
+    /// A zigzag varint.
     int64 ReadInt();
     /// A zigzag varint that must fit in 32 bits.
     int32 ReadInt32();
+    /// Two bytes, little-endian.
     uint16 ReadUInt16();
+    /// IEEE single, little-endian.
     float ReadFloat();
+    /// IEEE double, little-endian.
     double ReadDouble();
+    /// A string of at most MaxStringBytes bytes.
     FString ReadString();
     /// A name; a text seen for the first time is interned only while the network's name budget lasts.
     FName ReadName();

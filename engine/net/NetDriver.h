@@ -79,10 +79,13 @@ public:
     /// Ends every connection (without notice events on this side) and stops networking.
     void Shutdown();
 
+    /// Whether this is a server's driver (else a client's).
     bool IsServer() const { return bServer; }
     /// The world; null once it was destroyed.
     UWorld* GetWorld() const { return World; }
+    /// The transport the driver runs over (tests send raw packets through it).
     INetTransport& GetTransport() { return *Transport; }
+    /// Counters since the driver was created.
     const FNetDriverStats& GetStats() const { return Stats; }
 
     // ---- Server ----
@@ -100,6 +103,7 @@ public:
     // ---- Client ----
     /// The connection to the server; null before it connects and after it closed.
     FNetConnection* GetServerConnection() const;
+    /// Whether the connection to the server is open.
     bool IsConnected() const { return GetServerConnection() != nullptr; }
 
     // ---- Both ----

@@ -49,11 +49,13 @@ public:
 
     /// Starts a message; write its payload to the returned writer, then end or cancel it.
     FNetWriter& BeginMessage(ENetMessage Type);
+    /// Closes the message begun last (its length is filled in) and cuts the packet when due.
     void EndMessage();
     /// Drops the message begun last.
     void CancelMessage();
     /// The writer of the open packet (for object maps and the payload being written).
     FNetWriter& GetWriter() { return Writer; }
+    /// Whether nothing was written since the last TakePackets.
     bool IsEmpty() const { return Packets.IsEmpty() && Writer.Num() == 0; }
     /// Moves the finished packets out, the open one included.
     void TakePackets(TArray<TArray<uint8>>& OutPackets);

@@ -35,12 +35,12 @@ private:
     {
         const AController* Controller = nullptr;        // possessing controller of a pawn (decides the role)
         const USceneComponent* AttachParent = nullptr; // root component's attach parent
+        bool bReplicateMovement = false;
         FName AttachSocket;                             // socket of that attachment
         FVector RelativeLocation;                       // root's relative transform while attached
         FRotator RelativeRotation;
         FVector RelativeScale;
         FTransform World;                               // root's world transform while movement replicates
-        bool bReplicateMovement = false;
     };
     /// Appends the actor handles whose inputs changed, and takes the new inputs.
     void UpdateActor(const AActor* Actor, TArray<int32>* OutChangedHandles);
@@ -49,6 +49,6 @@ private:
 
     const FRepLayout& Layout;
     void* Data = nullptr; // InlineData, or a heap block for larger snapshots
-    alignas(16) uint8 InlineData[InlineBytes];
     FActorState ActorState;
+    alignas(16) uint8 InlineData[InlineBytes];
 };
