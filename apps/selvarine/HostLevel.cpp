@@ -402,6 +402,13 @@ bool FLevelBuilder::CreateComponent(AActor& Actor, const FJson& Entry, const std
     {
         if (Existing->GetFName() == FName(Name.c_str()))
         {
+            // A component the actor's class made itself takes the entry's properties.
+            if (Existing->HasAnyFlags(RF_DefaultSubObject) && Existing->IsA(Class) && !Entry.contains("attachTo"))
+            {
+                OutCreated.push_back({Existing, &Entry, Pointer});
+                Error.Component.clear();
+                return true;
+            }
             return Fail(FJsonSource::Child(Pointer, "name"), "the actor already has a component named '" + Name + "'");
         }
     }

@@ -51,6 +51,8 @@ Level file (JSON):
     an actor whose class creates no root component gets a default scene root for them.
   - Components attach to "root" (the default) or to a component of the actor listed
     before them; components that are not scene components take no "attachTo".
+    An entry without "attachTo" that names a component the actor's class creates
+    (a StaticMeshActor's "StaticMeshComponent0") sets that component's properties.
   - Property values: numbers, booleans and strings as they are; enumerations by value
     name; arrays as arrays; structures as objects by field name (or arrays of all fields
     in order, such as vectors [x, y, z]); actor references by actor name; class

@@ -30,6 +30,7 @@
 #include "world/SceneComponent.h"
 #include "world/SphereComponent.h"
 #include "world/StaticMesh.h"
+#include "world/StaticMeshActor.h"
 #include "world/StaticMeshComponent.h"
 #include "world/World.h"
 
@@ -111,7 +112,7 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
         &USphereComponent::StaticClass, &UStaticMeshComponent::StaticClass, &UMovementComponent::StaticClass, &UStaticMesh::StaticClass,
         &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass,
         &UBoxComponent::StaticClass, &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
-        &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass},
+        &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass, &AStaticMeshActor::StaticClass},
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
         &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct,

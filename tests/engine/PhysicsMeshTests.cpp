@@ -6,6 +6,7 @@
 #include "object/AssetLoader.h"
 #include "render/Texture2D.h"
 #include "physics/BodySetup.h"
+#include "physics/PhysicalMaterial.h"
 #include "physics/ObjMeshLoader.h"
 #include "physics/StaticMeshBuilder.h"
 #include "world/StaticMesh.h"
@@ -199,4 +200,23 @@ TEST(PhysicsMeshTest, MeshComponentsWithoutAMeshHaveNoBodySetupAndNoBody)
     Empty->SetSimulatePhysics(true);
     EXPECT_TRUE(Empty->IsSimulatingPhysics());
     EXPECT_NEAR(Empty->GetMass(), 8.f, 0.01f);
+}
+
+TEST(PhysicsAssetTest, PhysicalMaterialFilesSetTheirProperties)
+{
+    const std::filesystem::path Good = std::filesystem::temp_directory_path() / "selvarine_physics_oak.physmat";
+    const std::filesystem::path Bad = std::filesystem::temp_directory_path() / "selvarine_physics_bad.physmat";
+    std::ofstream(Good) << R"({ "Density": 0.75, "Restitution": 0.1 })";
+    std::ofstream(Bad) << R"({ "Hardness": 3 })";
+    FAssetLoaders::FLoadCache Cache;
+    FString Error;
+    auto* Oak = Cast<UPhysicalMaterial>(Cache.Load(FString(Good.string()), UPhysicalMaterial::StaticClass(), Error));
+    ASSERT_NE(Oak, nullptr) << *Error;
+    EXPECT_FLOAT_EQ(Oak->Density, 0.75f);
+    EXPECT_FLOAT_EQ(Oak->Restitution, 0.1f);
+    EXPECT_FLOAT_EQ(Oak->Friction, 0.7f); // not in the file: the default
+    EXPECT_EQ(Cache.Load(FString(Bad.string()), UPhysicalMaterial::StaticClass(), Error), nullptr);
+    EXPECT_NE(Error.ToStdString().find("Hardness"), std::string::npos) << *Error;
+    std::filesystem::remove(Good);
+    std::filesystem::remove(Bad);
 }
