@@ -194,6 +194,8 @@ public:
     UObject* GetDefaultObject() const;
     template <typename T>
     T* GetDefaultObject() const { return static_cast<T*>(GetDefaultObject()); }
+    /// Drops the class default object pointer; used when every object is destroyed at exit.
+    void ForgetDefaultObject() { DefaultObject = nullptr; }
 
     /// Function of that name here or in a parent, or null.
     UFunction* FindFunctionByName(const FName& FunctionName) const;

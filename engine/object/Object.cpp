@@ -158,6 +158,22 @@ int32 FUObjectArray::GetSerial(int32 Index) const
     return Index >= 0 && Index < Num() ? Items[static_cast<size_t>(Index)].Serial : 0;
 }
 
+void FUObjectArray::DestroyAllObjects()
+{
+    for (UClass* Class : FTypeRegistry::Get().GetClasses())
+    {
+        Class->ForgetDefaultObject();
+    }
+    for (const FItem& Item : Items)
+    {
+        if (Item.Object)
+        {
+            Item.Object->MarkPendingKill();
+        }
+    }
+    CollectGarbage();
+}
+
 int32 FUObjectArray::CollectGarbage()
 {
     if (PendingKillCount == 0)

@@ -177,6 +177,8 @@ public:
 
     /// Deletes pending-kill objects and clears reflected references to them. Returns the count deleted.
     int32 CollectGarbage();
+    /// Destroys every object, class default objects included; the engine does this when it exits.
+    void DestroyAllObjects();
 
 private:
     friend class UObject;

@@ -66,7 +66,11 @@ void FEngineLoop::Exit()
         return;
     }
     FModuleManager::Get().ShutdownAllModules();
-    GEngine->MarkPendingKill();
+    while (UWorld::GetAllWorlds().Num() > 0)
+    {
+        UWorld::DestroyWorld(UWorld::GetAllWorlds().Last());
+    }
     GEngine = nullptr;
-    UWorld::CollectGarbageWithWorlds();
+    // The engine owns every object: what is left (class defaults, assets) goes with it.
+    FUObjectArray::Get().DestroyAllObjects();
 }

@@ -59,6 +59,6 @@ struct FEngineLoop
 {
     /// Creates GEngine and starts every registered module. Idempotent.
     static void Init();
-    /// Shuts the modules down and releases GEngine.
+    /// Shuts the modules down, destroys the remaining worlds and then every object.
     static void Exit();
 };
