@@ -244,6 +244,12 @@ void UPrimitiveComponent::OnUnregister()
     Super::OnUnregister();
 }
 
+void UPrimitiveComponent::BeginDestroy()
+{
+    UnregisterComponent();
+    Super::BeginDestroy();
+}
+
 void UPrimitiveComponent::OnUpdateTransform(EUpdateTransformFlags Flags, ETeleportType Teleport)
 {
     Super::OnUpdateTransform(Flags, Teleport);

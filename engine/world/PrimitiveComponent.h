@@ -137,6 +137,8 @@ public:
 
     bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr, ETeleportType Teleport = ETeleportType::None) override;
     FVector GetComponentVelocity() const override;
+    /// A component collected while still registered leaves its overlaps and the scene first.
+    void BeginDestroy() override;
 
 protected:
     void OnUpdateTransform(EUpdateTransformFlags Flags, ETeleportType Teleport) override;

@@ -190,3 +190,22 @@ TEST(PhysicsOverlapTest, SimulatedBodiesUpdateOverlapsAsTheyMove)
     World.Tick(1.f / 60.f, 60);
     EXPECT_EQ(Record->Log.size(), 2u); // and out of it
 }
+
+TEST(PhysicsOverlapTest, ComponentCollectedWhileRegisteredLeavesItsOverlaps)
+{
+    FTestWorld World;
+    USphereComponent* Host = SpawnSensor(World.Get(), FVector(1000.f, 0.f, 0.f), "Host");
+    // Outer a component, not an actor: no owner unregisters it, collection does.
+    USphereComponent* Rider = NewObject<USphereComponent>(Host);
+    Rider->SetWorldLocation(FVector::ZeroVector);
+    Rider->RegisterComponent();
+    UOverlapRecorder* Record = NewObject<UOverlapRecorder>();
+    USphereComponent* Other = SpawnSensor(World.Get(), FVector(10.f, 0.f, 0.f), "Other", Record);
+    ASSERT_TRUE(Other->IsOverlappingComponent(Rider));
+    Host->GetOwner()->Destroy();
+    World.Tick();
+    TArray<UPrimitiveComponent*> Left;
+    Other->GetOverlappingComponents(Left);
+    EXPECT_TRUE(Left.IsEmpty());
+    EXPECT_EQ(Record->Log.size(), 2u); // begin, then end at collection
+}
