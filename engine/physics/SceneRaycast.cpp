@@ -17,6 +17,7 @@ FSceneSegment::FSceneSegment(const btVector3& InFrom, const btVector3& InTo) : F
     {
         InvDelta[Axis] = Delta[Axis] == 0 ? btScalar(1e30) : btScalar(1) / Delta[Axis];
     }
+    InvDelta.setW(0);
 }
 
 namespace

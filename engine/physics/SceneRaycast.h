@@ -8,7 +8,9 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btTransform.h>
 
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 class btCollisionObject;
 class btCollisionShape;
@@ -34,6 +36,7 @@ struct FShapeRayHit
 
 /// Fraction at which the segment, grown by Expand on every side of each box, enters
 /// Box; false when it misses the box or enters beyond MaxFraction.
+#if defined(__SSE__)
 inline bool SegmentEntersBox(const FSceneSegment& Segment, const btVector3& Min, const btVector3& Max, const btVector3& Expand, btScalar MaxFraction, btScalar& OutFraction)
 {
     // Four-wide slabs (the fourth lane is ignored); an axis the segment does not move along
@@ -52,6 +55,23 @@ inline bool SegmentEntersBox(const FSceneSegment& Segment, const btVector3& Min,
     OutFraction = _mm_cvtss_f32(Near);
     return _mm_comile_ss(Near, Far) != 0;
 }
+#else
+inline bool SegmentEntersBox(const FSceneSegment& Segment, const btVector3& Min, const btVector3& Max, const btVector3& Expand, btScalar MaxFraction, btScalar& OutFraction)
+{
+    // Branch-free slabs; an axis the segment does not move along has a huge but finite
+    // inverse, so its slab is everything or nothing.
+    const btScalar X0 = (Min.x() - Expand.x() - Segment.From.x()) * Segment.InvDelta.x();
+    const btScalar X1 = (Max.x() + Expand.x() - Segment.From.x()) * Segment.InvDelta.x();
+    const btScalar Y0 = (Min.y() - Expand.y() - Segment.From.y()) * Segment.InvDelta.y();
+    const btScalar Y1 = (Max.y() + Expand.y() - Segment.From.y()) * Segment.InvDelta.y();
+    const btScalar Z0 = (Min.z() - Expand.z() - Segment.From.z()) * Segment.InvDelta.z();
+    const btScalar Z1 = (Max.z() + Expand.z() - Segment.From.z()) * Segment.InvDelta.z();
+    const btScalar Near = btMax(btMax(btMin(X0, X1), btMin(Y0, Y1)), btMax(btMin(Z0, Z1), btScalar(0)));
+    const btScalar Far = btMin(btMin(btMax(X0, X1), btMax(Y0, Y1)), btMin(btMax(Z0, Z1), MaxFraction));
+    OutFraction = Near;
+    return Near <= Far;
+}
+#endif
 
 /// Walks both broadphase trees, nearest node first. Visit(btCollisionObject*) is called for
 /// every object whose (grown) bounds the segment enters before Cutoff() at that moment.

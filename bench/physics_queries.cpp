@@ -1,12 +1,13 @@
 // 100,000 line traces of 50 m through a world of 1,000 static boxes, once through the
 // world's trace and once through the physics library's own ray test on the same scene.
 // Prints the time of the whole batch (target: under 100 ms on one core) and the ratio
-// of the two.
+// of the two. Also: a frame of 1,000 overlap spheres that all move, in a world of their own.
 
 #include "core/math/RandomStream.h"
 #include "physics/PhysicsScene.h"
 #include "world/Actor.h"
 #include "world/BoxComponent.h"
+#include "world/SphereComponent.h"
 #include "world/Engine.h"
 #include "world/HitResult.h"
 #include "world/World.h"
@@ -93,7 +94,53 @@ void BM_LibraryRayTest(benchmark::State& State)
     State.counters["hits"] = static_cast<double>(Hits) / static_cast<double>(State.iterations());
 }
 
+/// 1,000 spheres of 50 cm in 100 m × 100 m × 10 m, each moved by a few cm per frame.
+UWorld* GSwarmWorld = nullptr;
+std::vector<USphereComponent*> GSwarm;
+
+void BuildSwarm()
+{
+    GSwarmWorld = UWorld::CreateWorld(EWorldType::Game);
+    GSwarmWorld->InitWorld();
+    GSwarmWorld->BeginPlay();
+    FRandomStream Random(99);
+    for (int32 Index = 0; Index < NumBoxes; ++Index)
+    {
+        const FTransform Where(FVector(Random.FRandRange(-5000.f, 5000.f), Random.FRandRange(-5000.f, 5000.f), Random.FRandRange(0.f, 1000.f)));
+        FActorSpawnParameters Params;
+        Params.bDeferConstruction = true;
+        AActor* Actor = GSwarmWorld->SpawnActor(AActor::StaticClass(), &Where, Params);
+        USphereComponent* Sphere = NewObject<USphereComponent>(Actor);
+        Sphere->SphereRadius = 50.f;
+        Actor->SetRootComponent(Sphere);
+        Actor->FinishSpawning(Where);
+        GSwarm.push_back(Sphere);
+    }
+}
+
+void BM_MovingSpheresOverlaps(benchmark::State& State)
+{
+    int64 Frames = 0;
+    int64 Overlaps = 0;
+    for (auto _ : State)
+    {
+        const float Step = (Frames++ % 2 == 0) ? 7.f : -7.f; // back and forth, so the swarm stays put
+        for (USphereComponent* Sphere : GSwarm)
+        {
+            Sphere->AddWorldOffset(FVector(Step, 0.5f * Step, 0.f));
+        }
+    }
+    TArray<UPrimitiveComponent*> Found;
+    for (USphereComponent* Sphere : GSwarm)
+    {
+        Sphere->GetOverlappingComponents(Found);
+        Overlaps += Found.Num();
+    }
+    State.counters["overlaps"] = static_cast<double>(Overlaps) / static_cast<double>(GSwarm.size());
+}
+
 BENCHMARK(BM_WorldLineTrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovingSpheresOverlaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryRayTest)->Unit(benchmark::kMillisecond);
 
 /// Console output plus the CPU time of each batch, in ms.
@@ -141,6 +188,8 @@ int main(int argc, char** argv)
         GWorld->Tick(1.f / 60.f);
     }
 
+    BuildSwarm();
+
     benchmark::Initialize(&argc, argv);
     FBatchReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -153,6 +202,7 @@ int main(int argc, char** argv)
         std::printf("%d line traces of %.0f m through %d boxes: %.1f ms (target under 100 ms); library ray test %.1f ms; ratio %.3f\n", NumTraces,
             TraceLength / 100.f, NumBoxes, Ours, Library, Ours / Library);
     }
+    UWorld::DestroyWorld(GSwarmWorld);
     UWorld::DestroyWorld(GWorld);
     FEngineLoop::Exit();
     return 0;
