@@ -16,6 +16,7 @@
 #include "net/NetSerialization.h"
 
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <limits>
 #include <memory>
@@ -99,23 +100,36 @@ public:
                 Error = "expected a number";
                 return false;
             }
-            this->Get(Value) = static_cast<T>(Json.get<double>());
-        }
-        else
-        {
-            const bool bIntegral = Json.is_number_integer() || (Json.is_number_float() && Json.get<double>() == static_cast<double>(static_cast<int64>(Json.get<double>())));
-            if (!bIntegral)
-            {
-                Error = "expected a whole number";
-                return false;
-            }
             const double Number = Json.get<double>();
-            if (Number < static_cast<double>(std::numeric_limits<T>::min()) || Number > static_cast<double>(std::numeric_limits<T>::max()))
+            if (std::abs(Number) > static_cast<double>(std::numeric_limits<T>::max()))
             {
                 Error = "number out of range for " + std::string(*GetCPPType());
                 return false;
             }
-            this->Get(Value) = Json.is_number_integer() ? static_cast<T>(Json.get<int64>()) : static_cast<T>(Number);
+            this->Get(Value) = static_cast<T>(Number);
+        }
+        else
+        {
+            // Whole numbers only, within T's range: [min, 2^digits).
+            const double Number = Json.is_number() ? Json.get<double>() : 0.5;
+            if (!Json.is_number() || (Json.is_number_float() && std::trunc(Number) != Number))
+            {
+                Error = "expected a whole number";
+                return false;
+            }
+            const bool bInRange = Json.is_number_unsigned()
+                ? Json.get<uint64>() <= static_cast<uint64>(std::numeric_limits<T>::max())
+                : Json.is_number_integer()
+                    ? Json.get<int64>() >= static_cast<int64>(std::numeric_limits<T>::min()) && (std::numeric_limits<T>::digits >= 63 || Json.get<int64>() <= static_cast<int64>(std::numeric_limits<T>::max()))
+                    : Number >= static_cast<double>(std::numeric_limits<T>::min()) && Number < std::ldexp(1.0, std::numeric_limits<T>::digits);
+            if (!bInRange)
+            {
+                Error = "number out of range for " + std::string(*GetCPPType());
+                return false;
+            }
+            this->Get(Value) = Json.is_number_unsigned() ? static_cast<T>(Json.get<uint64>())
+                : Json.is_number_integer() ? static_cast<T>(Json.get<int64>())
+                : static_cast<T>(Number);
         }
         return true;
     }

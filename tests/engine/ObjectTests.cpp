@@ -254,3 +254,32 @@ TEST(ModuleTest, UnknownModuleIsFatal)
 {
     EXPECT_DEATH(FModuleManager::Get().LoadModuleChecked(FName("NoSuchModule")), "module 'NoSuchModule' is not registered");
 }
+
+TEST(ReflectionTest, NumbersOutsideTheirTypeAreRejected)
+{
+    FTestWorld World;
+    ATestActor* Actor = World.Spawn<ATestActor>();
+    const FProperty* Speed = ATestActor::StaticClass()->FindPropertyByName(FName("Speed"));
+    const FProperty* Counts = FTestRecord::StaticStruct()->FindPropertyByName(FName("Counts"));
+    const struct
+    {
+        const FProperty* Property;
+        void* Value;
+        const char* Json;
+        bool bAccepted;
+    } Cases[] = {
+        {Speed, &Actor->Speed, "1e300", false},           // beyond float
+        {Speed, &Actor->Speed, "-3.4e38", true},
+        {Counts, &Actor->Record.Counts, "[2147483647]", true},
+        {Counts, &Actor->Record.Counts, "[2147483648]", false},
+        {Counts, &Actor->Record.Counts, "[-2147483648.0]", true},
+        {Counts, &Actor->Record.Counts, "[1e19]", false},   // beyond int64 as well
+        {Counts, &Actor->Record.Counts, "[18446744073709551615]", false},
+        {Counts, &Actor->Record.Counts, "[1.5]", false},
+    };
+    for (const auto& Case : Cases)
+    {
+        std::string Error;
+        EXPECT_EQ(Case.Property->ImportJson(Case.Value, nlohmann::json::parse(Case.Json), FImportContext(), Error), Case.bAccepted) << Case.Json << " " << Error;
+    }
+}
