@@ -42,8 +42,8 @@ public:
 
     /// Adds a key in time order (after keys of the same time); returns its index.
     int32 AddKey(float InTime, float InValue, ERichCurveInterpMode InterpMode = RCIM_Linear, float ArriveTangent = 0.f, float LeaveTangent = 0.f);
-    int32 GetNumKeys() const { return Keys.Num(); }
-    void Reset() { Keys.Reset(); }
+    int32 GetNumKeys() const { return Keys.Num(); } // keys
+    void Reset() { Keys.Reset(); }                   // removes every key
     /// The value at InTime: 0 without keys, the end values outside the keys' span.
     float Eval(float InTime) const;
 };

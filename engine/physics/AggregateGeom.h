@@ -46,7 +46,8 @@ struct FKAggregateGeom
     TArray<FKSphylElem> SphylElems;
     TArray<FKConvexElem> ConvexElems;
 
-    int32 GetElementCount() const { return SphereElems.Num() + BoxElems.Num() + SphylElems.Num() + ConvexElems.Num(); }
+    int32 GetElementCount() const { return SphereElems.Num() + BoxElems.Num() + SphylElems.Num() + ConvexElems.Num(); } // all kinds
+    /// Removes every shape.
     void EmptyElements()
     {
         SphereElems.Reset();

@@ -51,8 +51,8 @@ public:
     // ---- State ----
     /// True while the body exists in a physics scene.
     bool IsValidBodyInstance() const;
-    UPrimitiveComponent* GetOwnerComponent() const { return OwnerComponent; }
-    FPhysScene* GetPhysicsScene() const;
+    UPrimitiveComponent* GetOwnerComponent() const { return OwnerComponent; } // set while the body exists
+    FPhysScene* GetPhysicsScene() const;                                      // null without a body
     /// Simulation requested and the body exists.
     bool IsInstanceSimulatingPhysics() const;
     /// Turns simulation on or off; shapes that cannot simulate (triangle meshes, terrain) are rebuilt.
@@ -61,7 +61,7 @@ public:
     // ---- Mass ----
     /// kg; volume × density of the material, or the override. 0 without a body.
     float GetBodyMass() const;
-    void SetMassOverride(float MassInKg, bool bNewOverrideMass = true);
+    void SetMassOverride(float MassInKg, bool bNewOverrideMass = true); // kg
     /// Principal moments of inertia, kg·cm².
     FVector GetBodyInertiaTensor() const;
     /// The centre-of-mass frame in world space (cm, unit scale).
@@ -71,8 +71,8 @@ public:
 
     // ---- Gravity and damping ----
     void SetEnableGravity(bool bGravityEnabled);
-    void SetLinearDamping(float InDamping) { LinearDamping = InDamping; }
-    void SetAngularDamping(float InDamping) { AngularDamping = InDamping; }
+    void SetLinearDamping(float InDamping) { LinearDamping = InDamping; }   // 1/s, from the next step
+    void SetAngularDamping(float InDamping) { AngularDamping = InDamping; } // 1/s, from the next step
 
     // ---- Velocity (zero for a body that does not simulate) ----
     /// World space, cm/s, of the centre of mass.
@@ -102,24 +102,25 @@ public:
     void ClearForces();
 
     // ---- Sleep ----
-    void WakeInstance();
-    void PutInstanceToSleep();
-    bool IsInstanceAwake() const;
+    void WakeInstance();              // the body simulates again
+    void PutInstanceToSleep();        // stops a simulating body until woken
+    bool IsInstanceAwake() const;     // simulating and not asleep
 
     // ---- Collision settings ----
     /// The mode in effect: NoCollision while the owner actor has collision off.
     ECollisionEnabled::Type GetCollisionEnabled() const;
-    void SetCollisionEnabled(ECollisionEnabled::Type NewType);
-    void SetObjectType(ECollisionChannel Channel);
-    void SetResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse);
-    void SetResponseToAllChannels(ECollisionResponse NewResponse);
-    void SetResponseToChannels(const FCollisionResponseContainer& NewResponses);
+    void SetCollisionEnabled(ECollisionEnabled::Type NewType);                        // contacts are filtered anew
+    void SetObjectType(ECollisionChannel Channel);                                    // contacts are filtered anew
+    void SetResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse); // contacts are filtered anew
+    void SetResponseToAllChannels(ECollisionResponse NewResponse);                    // contacts are filtered anew
+    void SetResponseToChannels(const FCollisionResponseContainer& NewResponses);      // contacts are filtered anew
+    /// This body's own response to Channel.
     ECollisionResponse GetResponseToChannel(ECollisionChannel Channel) const { return CollisionResponses.GetResponse(Channel); }
-    bool HasQueryCollision() const;
-    bool HasPhysicsCollision() const;
+    bool HasQueryCollision() const;   // traces and overlaps see it (owner's collision included)
+    bool HasPhysicsCollision() const; // bodies touch it (owner's collision included)
     /// The material of the simple shapes: the override, else the body setup's; may be null.
     UPhysicalMaterial* GetSimplePhysicalMaterial() const;
-    void SetPhysMaterialOverride(UPhysicalMaterial* NewMaterial);
+    void SetPhysMaterialOverride(UPhysicalMaterial* NewMaterial); // updates friction, bounce and mass
 
     // ---- Engine internals: the owning component and the scene ----
     /// Creates the body from Shape at the component's transform and adds it to Scene.
@@ -133,15 +134,15 @@ public:
     btTransform GetBodySceneTransformFor(const FTransform& ComponentToWorld) const;
     /// The component transform the simulation gives, with Scale kept.
     FTransform GetComponentTransformFromBody(const FVector& Scale) const;
-    btRigidBody* GetRigidBody() const;
+    btRigidBody* GetRigidBody() const; // the library's body (scene units); null without one
     /// The shape complex queries use (the triangle mesh when there is one).
     const btCollisionShape* GetComplexShape() const;
-    bool IsPrimaryShapeTriMesh() const;
-    bool IsComplexShapeTriMesh() const;
+    bool IsPrimaryShapeTriMesh() const; // the primary shape is a triangle mesh
+    bool IsComplexShapeTriMesh() const; // complex queries meet a triangle mesh
     /// Component-to-world transform of the complex shape, scene units.
     btTransform GetComponentSceneTransform() const;
-    void AddConstraint(FConstraintInstance* Constraint);
-    void RemoveConstraint(FConstraintInstance* Constraint);
+    void AddConstraint(FConstraintInstance* Constraint);    // a joint this body takes part in
+    void RemoveConstraint(FConstraintInstance* Constraint); // the joint is gone
     /// Applies forces, damping and kinematic motion for one sub-step of H s of N.
     void PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps);
     /// Clears the forces and the kinematic move once a step is done.

@@ -28,8 +28,8 @@ public:
     TArray<UPhysicalMaterial*> PhysicalMaterials;   // per material slot of the triangle meshes
     bool bDoubleSidedGeometry = false;     // triangle meshes are hit from both sides
 
-    bool HasSimpleCollision() const { return AggGeom.GetElementCount() > 0; }
-    bool HasComplexCollision() const;
+    bool HasSimpleCollision() const { return AggGeom.GetElementCount() > 0; } // any simple shape
+    bool HasComplexCollision() const;                                          // any triangle
     /// Triangles of all meshes; face indices run over them in mesh order.
     int32 GetNumFaces() const;
     /// The material of a face: its slot's material, else PhysMaterial; null when neither is set.

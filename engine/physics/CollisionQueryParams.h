@@ -32,6 +32,7 @@ public:
             IgnoredActors.AddUnique(Actor);
         }
     }
+    /// Skips every component of each actor.
     void AddIgnoredActors(const TArray<AActor*>& Actors)
     {
         for (const AActor* Actor : Actors)
@@ -47,8 +48,8 @@ public:
             IgnoredComponents.AddUnique(Component);
         }
     }
-    void ClearIgnoredActors() { IgnoredActors.Reset(); }
-    const TArray<const AActor*>& GetIgnoredActors() const { return IgnoredActors; }
+    void ClearIgnoredActors() { IgnoredActors.Reset(); }                             // components stay ignored
+    const TArray<const AActor*>& GetIgnoredActors() const { return IgnoredActors; } // in the order added
     /// Whether the query skips this component (itself or its actor listed).
     bool IsIgnored(const UPrimitiveComponent* Component, const AActor* Owner) const
     {

@@ -48,9 +48,9 @@ public:
         }
         return Out;
     }
-    bool operator==(const FCollisionResponseContainer& Other) const { return Responses == Other.Responses; }
+    bool operator==(const FCollisionResponseContainer& Other) const { return Responses == Other.Responses; } // every channel alike
 
-    static bool IsValidChannel(ECollisionChannel Channel) { return Channel >= 0 && Channel < ECC_MAX; }
+    static bool IsValidChannel(ECollisionChannel Channel) { return Channel >= 0 && Channel < ECC_MAX; } // 0 .. ECC_MAX − 1
 
 private:
     std::array<uint8, ECC_MAX> Responses{};

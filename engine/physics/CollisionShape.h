@@ -19,7 +19,7 @@ public:
 
     /// True for a zero radius: the sweep is a line trace.
     bool IsLine() const { return SphereRadius <= 0.f; }
-    bool IsSphere() const { return SphereRadius > 0.f; }
+    bool IsSphere() const { return SphereRadius > 0.f; } // a radius above zero
     /// cm.
     float GetSphereRadius() const { return SphereRadius; }
 

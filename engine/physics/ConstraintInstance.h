@@ -70,22 +70,23 @@ public:
     FConstraintInstance& operator=(const FConstraintInstance& Other);
 
     // ---- Settings ----
+    /// Motion of one axis; the limit (cm each way) is shared by the three linear axes.
     void SetLinearXLimit(ELinearConstraintMotion Motion, float InLinearLimit);
-    void SetLinearYLimit(ELinearConstraintMotion Motion, float InLinearLimit);
-    void SetLinearZLimit(ELinearConstraintMotion Motion, float InLinearLimit);
-    void SetAngularSwing1Limit(EAngularConstraintMotion Motion, float InSwing1LimitDegrees);
-    void SetAngularSwing2Limit(EAngularConstraintMotion Motion, float InSwing2LimitDegrees);
-    void SetAngularTwistLimit(EAngularConstraintMotion Motion, float InTwistLimitDegrees);
-    void SetOrientationDriveTwistAndSwing(bool bInEnableTwistDrive, bool bInEnableSwingDrive);
-    void SetAngularDriveParams(float InPositionStrength, float InVelocityStrength, float InForceLimit);
-    void SetAngularRotationOffset(const FRotator& InOffset);
+    void SetLinearYLimit(ELinearConstraintMotion Motion, float InLinearLimit); // as X
+    void SetLinearZLimit(ELinearConstraintMotion Motion, float InLinearLimit); // as X
+    void SetAngularSwing1Limit(EAngularConstraintMotion Motion, float InSwing1LimitDegrees); // about Z, degrees each way
+    void SetAngularSwing2Limit(EAngularConstraintMotion Motion, float InSwing2LimitDegrees); // about Y, degrees each way
+    void SetAngularTwistLimit(EAngularConstraintMotion Motion, float InTwistLimitDegrees);   // about X, degrees each way
+    void SetOrientationDriveTwistAndSwing(bool bInEnableTwistDrive, bool bInEnableSwingDrive); // which axes the drive turns
+    void SetAngularDriveParams(float InPositionStrength, float InVelocityStrength, float InForceLimit); // 1/s², 1/s, kg·cm²/s²
+    void SetAngularRotationOffset(const FRotator& InOffset); // the drive's target, degrees
 
     // ---- Joint ----
     /// Joins Body1 to Body2 (the world when null) at a world frame (cm; scale ignored). Body1
     /// must have a body; the joint exists until TermConstraint or until a body goes.
     void InitConstraint(FBodyInstance* Body1, FBodyInstance* Body2, const FTransform& ConstraintToWorld);
-    void TermConstraint();
-    bool IsValidConstraintInstance() const;
+    void TermConstraint();                  // frees the joint; the settings stay
+    bool IsValidConstraintInstance() const; // the joint exists
     /// Current angle of an axis of the joint (0 twist, 1 swing2, 2 swing1), radians; 0 without a joint.
     float GetCurrentAngle(int32 AngularAxis) const;
 

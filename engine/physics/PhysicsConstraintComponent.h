@@ -28,10 +28,10 @@ public:
     /// Joins Component1 to Component2 (the world when null) at this component's world
     /// transform, replacing an earlier joint. Bone names are kept; bodies are per component.
     void SetConstrainedComponents(UPrimitiveComponent* Component1, FName BoneName1, UPrimitiveComponent* Component2, FName BoneName2);
-    void BreakConstraint() { ConstraintInstance.TermConstraint(); }
+    void BreakConstraint() { ConstraintInstance.TermConstraint(); }                // frees the joint
     /// (Re)creates the joint from the components set; nothing when the first has no body.
     void InitComponentConstraint();
-    bool IsConstraintActive() const { return ConstraintInstance.IsValidConstraintInstance(); }
+    bool IsConstraintActive() const { return ConstraintInstance.IsValidConstraintInstance(); } // the joint exists
     UPrimitiveComponent* GetConstrainedComponent1() const { return Component1.Get(); }
     UPrimitiveComponent* GetConstrainedComponent2() const { return Component2.Get(); }
 

@@ -39,7 +39,7 @@ public:
     FPhysScene(const FPhysScene&) = delete;
     FPhysScene& operator=(const FPhysScene&) = delete;
 
-    UWorld* GetWorld() const { return World; }
+    UWorld* GetWorld() const { return World; } // the world that owns the scene
 
     // ---- Stepping ----
     float MaxSubstepDeltaTime = 1.f / 60.f; // s; a longer frame is split into equal sub-steps
@@ -75,17 +75,17 @@ public:
     void ComponentOverlaps(const UPrimitiveComponent* Component, TArray<UPrimitiveComponent*>& OutComponents) const;
 
     // ---- Bodies and constraints (engine internals) ----
-    void AddBody(FBodyInstance* Body);
-    void RemoveBody(FBodyInstance* Body);
+    void AddBody(FBodyInstance* Body);               // a body whose rigid body exists
+    void RemoveBody(FBodyInstance* Body);            // nothing when it is not in the scene
     /// Puts a body's rigid body back after its settings changed, so contacts are filtered anew.
     void ReaddRigidBody(FBodyInstance* Body);
-    void UpdateAabb(btCollisionObject* Object);
-    void AddConstraint(btTypedConstraint* Constraint);
-    void RemoveConstraint(btTypedConstraint* Constraint);
+    void UpdateAabb(btCollisionObject* Object);      // after a move outside the step
+    void AddConstraint(btTypedConstraint* Constraint);    // its bodies stop touching each other
+    void RemoveConstraint(btTypedConstraint* Constraint); // before the joint is freed
     /// The world's gravity as the scene applies it, scene units.
     float GetSceneGravityZ() const;
-    btDiscreteDynamicsWorld* GetDynamicsWorld() const { return DynamicsWorld.get(); }
-    int32 GetNumBodies() const { return Bodies.Num(); }
+    btDiscreteDynamicsWorld* GetDynamicsWorld() const { return DynamicsWorld.get(); } // the library's world, scene units
+    int32 GetNumBodies() const { return Bodies.Num(); }                                // bodies in the scene
 
 private:
     void WriteBackSimulatedBodies();

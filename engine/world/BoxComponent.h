@@ -17,7 +17,7 @@ public:
 
     /// Sets the half size (cm, before scale) and rebuilds the body and its overlaps.
     void SetBoxExtent(FVector InBoxExtent, bool bUpdateOverlaps = true);
-    FVector GetUnscaledBoxExtent() const { return BoxExtent; }
+    FVector GetUnscaledBoxExtent() const { return BoxExtent; } // cm, before scale
     /// Half size times the world scale, cm.
     FVector GetScaledBoxExtent() const;
     FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;

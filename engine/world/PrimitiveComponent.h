@@ -51,40 +51,44 @@ public:
     // ---- Collision settings ----
     /// Whether and how the component collides (its own setting).
     ECollisionEnabled::Type GetCollisionEnabled() const { return BodyInstance.CollisionEnabled; }
-    virtual void SetCollisionEnabled(ECollisionEnabled::Type NewType);
+    virtual void SetCollisionEnabled(ECollisionEnabled::Type NewType); // and updates overlaps
     /// True for query or physics collision, when the owner has collision enabled.
     bool IsCollisionEnabled() const;
-    bool IsQueryCollisionEnabled() const { return BodyInstance.HasQueryCollision(); }
-    bool IsPhysicsCollisionEnabled() const { return BodyInstance.HasPhysicsCollision(); }
-    ECollisionChannel GetCollisionObjectType() const { return BodyInstance.ObjectType; }
-    void SetCollisionObjectType(ECollisionChannel Channel);
+    bool IsQueryCollisionEnabled() const { return BodyInstance.HasQueryCollision(); }     // traces and overlaps see it
+    bool IsPhysicsCollisionEnabled() const { return BodyInstance.HasPhysicsCollision(); } // bodies touch it
+    ECollisionChannel GetCollisionObjectType() const { return BodyInstance.ObjectType; } // the channel others see it on
+    void SetCollisionObjectType(ECollisionChannel Channel); // and updates overlaps
+    /// Its own response to Channel.
     ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const { return BodyInstance.GetResponseToChannel(Channel); }
+    /// Its responses to every channel.
     const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return BodyInstance.CollisionResponses; }
-    void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse);
-    void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse);
-    bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
-    void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents);
+    void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse); // and updates overlaps
+    void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse);                       // and updates overlaps
+    bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; } // raises overlap events
+    void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents);            // and updates overlaps
     /// Replaces the material of the component's simple shapes.
     void SetPhysMaterialOverride(UPhysicalMaterial* NewPhysMaterial) { BodyInstance.SetPhysMaterialOverride(NewPhysMaterial); }
 
     // ---- Physics body (bone names are accepted and ignored: one body per component) ----
+    /// Hands the body to the simulation, or takes it back (it then follows the component).
     virtual void SetSimulatePhysics(bool bSimulate);
     /// True once the body exists and simulates.
     virtual bool IsSimulatingPhysics(FName BoneName = NAME_None) const;
-    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; }
-    void SetEnableGravity(bool bGravityEnabled) { BodyInstance.SetEnableGravity(bGravityEnabled); }
+    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; }                            // world gravity acts on it
+    void SetEnableGravity(bool bGravityEnabled) { BodyInstance.SetEnableGravity(bGravityEnabled); } // world gravity acts on it
     /// Mass of the body, kg; 0 without one.
     float GetMass() const { return BodyInstance.GetBodyMass(); }
     /// Mass the body has or would have, kg: the override, else volume × density.
     float CalculateMass(FName BoneName = NAME_None);
+    /// kg; with bOverrideMass false the mass goes back to volume × density.
     void SetMassOverrideInKg(FName BoneName = NAME_None, float MassInKg = 1.f, bool bOverrideMass = true);
     /// The body; never null here (check IsValidBodyInstance).
     FBodyInstance* GetBodyInstance(FName BoneName = NAME_None, bool bGetWelded = true) const;
     /// World space, cm.
     FVector GetCenterOfMass(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetCOMPosition(); }
-    void WakeRigidBody(FName /*BoneName*/ = NAME_None) { BodyInstance.WakeInstance(); }
-    void PutRigidBodyToSleep(FName /*BoneName*/ = NAME_None) { BodyInstance.PutInstanceToSleep(); }
-    bool RigidBodyIsAwake(FName /*BoneName*/ = NAME_None) const { return BodyInstance.IsInstanceAwake(); }
+    void WakeRigidBody(FName /*BoneName*/ = NAME_None) { BodyInstance.WakeInstance(); }                  // the body simulates again
+    void PutRigidBodyToSleep(FName /*BoneName*/ = NAME_None) { BodyInstance.PutInstanceToSleep(); }      // stops it until woken
+    bool RigidBodyIsAwake(FName /*BoneName*/ = NAME_None) const { return BodyInstance.IsInstanceAwake(); } // simulating and not asleep
 
     // ---- Forces, impulses and velocities (no effect on a body that does not simulate) ----
     /// kg·cm/s² at the centre of mass, this step; with bAccelChange, cm/s².
@@ -99,27 +103,30 @@ public:
     void AddImpulseAtLocation(FVector Impulse, FVector Location, FName BoneName = NAME_None);
     /// World space, cm/s.
     FVector GetPhysicsLinearVelocity(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldVelocity(); }
+    /// World space, cm/s; visible to the next getter.
     void SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
     /// World space, cm/s, at a world point (cm).
     FVector GetPhysicsLinearVelocityAtPoint(FVector Point, FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldVelocityAtPoint(Point); }
     /// World space, rad/s.
     FVector GetPhysicsAngularVelocityInRadians(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldAngularVelocityInRadians(); }
+    /// World space, rad/s; visible to the next getter.
     void SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
     /// 1/s.
     float GetLinearDamping() const { return BodyInstance.LinearDamping; }
-    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); }
+    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); }   // 1/s
     /// 1/s.
     float GetAngularDamping() const { return BodyInstance.AngularDamping; }
-    void SetAngularDamping(float InDamping) { BodyInstance.SetAngularDamping(InDamping); }
+    void SetAngularDamping(float InDamping) { BodyInstance.SetAngularDamping(InDamping); } // 1/s
 
     // ---- Queries and overlaps ----
     /// A line against this component only (world space, cm); needs query collision.
     bool LineTraceComponent(FHitResult& OutHit, const FVector Start, const FVector End, const FCollisionQueryParams& Params);
+    /// The components overlapping this one now, in the order they began to.
     void GetOverlappingComponents(TArray<UPrimitiveComponent*>& OutOverlappingComponents) const;
     /// Owners of the overlapping components, once each, of ClassFilter or a subclass when given.
     void GetOverlappingActors(TArray<AActor*>& OutOverlappingActors, TSubclassOf<AActor> ClassFilter = nullptr) const;
-    bool IsOverlappingComponent(const UPrimitiveComponent* OtherComp) const;
-    bool IsOverlappingActor(const AActor* Other) const;
+    bool IsOverlappingComponent(const UPrimitiveComponent* OtherComp) const; // now
+    bool IsOverlappingActor(const AActor* Other) const;                     // any of its components, now
     /// Recomputes this component's overlaps and raises the events of what changed.
     void UpdateOverlaps();
 

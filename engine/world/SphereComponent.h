@@ -17,7 +17,7 @@ public:
 
     /// Sets the radius (cm, before scale) and rebuilds the body and its overlaps.
     void SetSphereRadius(float InSphereRadius, bool bUpdateOverlaps = true);
-    float GetUnscaledSphereRadius() const { return SphereRadius; }
+    float GetUnscaledSphereRadius() const { return SphereRadius; } // cm, before scale
     /// Radius times the smallest component of the world scale, cm.
     float GetScaledSphereRadius() const;
     FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;

@@ -17,5 +17,5 @@ public:
 
     UStaticMeshComponent* StaticMeshComponent = nullptr; // the root
 
-    UStaticMeshComponent* GetStaticMeshComponent() const { return StaticMeshComponent; }
+    UStaticMeshComponent* GetStaticMeshComponent() const { return StaticMeshComponent; } // the root
 };

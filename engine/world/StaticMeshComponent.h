@@ -18,7 +18,7 @@ public:
 
     /// Changes the mesh and rebuilds the body; false when it was already set.
     virtual bool SetStaticMesh(UStaticMesh* NewMesh);
-    UStaticMesh* GetStaticMesh() const { return StaticMesh; }
+    UStaticMesh* GetStaticMesh() const { return StaticMesh; } // may be null
     /// Corners of the mesh's bounding box in its own space (cm); zero without a mesh.
     void GetLocalBounds(FVector& Min, FVector& Max) const;
     /// The mesh's bounds under LocalToWorld; a point without a mesh.
