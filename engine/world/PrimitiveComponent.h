@@ -97,6 +97,8 @@ public:
     void AddForceAtLocation(FVector Force, FVector Location, FName BoneName = NAME_None);
     /// kg·cm²/s² about world axes, this step; with bAccelChange, rad/s².
     void AddTorqueInRadians(FVector Torque, FName BoneName = NAME_None, bool bAccelChange = false);
+    /// Same as AddTorqueInRadians.
+    void AddTorque(FVector Torque, FName BoneName = NAME_None, bool bAccelChange = false) { AddTorqueInRadians(Torque, BoneName, bAccelChange); }
     /// kg·cm/s now; with bVelChange, cm/s.
     void AddImpulse(FVector Impulse, FName BoneName = NAME_None, bool bVelChange = false);
     /// kg·cm/s at a world point (cm), now.

@@ -78,6 +78,10 @@ TEST(PhysicsForceTest, ForceAtLocationAddsTorqueAboutTheCentreOfMass)
     EXPECT_NEAR(Box->GetPhysicsAngularVelocityInRadians().Z, 0.0107759f, 2e-6f);
     EXPECT_NEAR(Box->GetPhysicsAngularVelocityInRadians().X, 0.f, 1e-7f);
     EXPECT_NEAR(Box->GetPhysicsLinearVelocity().Y, 0.208333f, 1e-5f);
+    // A torque alone: the same spin again.
+    Box->AddTorque(FVector(0.f, 0.f, 50000.f));
+    World.Tick(Frame);
+    EXPECT_NEAR(Box->GetPhysicsAngularVelocityInRadians().Z, 2.f * 0.0107759f, 4e-6f);
     // At the centre of mass the same force turns nothing.
     UBoxComponent* Other = SpawnFreeBox(World, FVector(-200.f, 0.f, 0.f), FVector(50.f, 20.f, 10.f));
     Other->AddForceAtLocation(FVector(0.f, 1000.f, 0.f), Other->GetCenterOfMass());
