@@ -11,7 +11,12 @@
 // client it sends the queued server calls.
 //
 // Server: every replicated actor (bReplicates, in play, with authority) gets a net GUID and a
-// channel to every client; a player controller goes to its own client only. A client connecting
+// channel to every client; a player controller goes to its own client only. Each flush looks
+// for changes in every actor that changed lately; an actor that stayed unchanged for
+// ChecksBeforeQuiet looks is quiet and is looked at every QuietCheckInterval frames, until a
+// change, a remote call on it or ForceNetUpdate makes it looked at every frame again. New actors
+// are found at the end of each level's actor list, and a slow sweep catches actors that started
+// to replicate later. A client connecting
 // gets a player controller of the configured class, replicated to it as its autonomous proxy.
 // A client that disconnects, times out or fails a validation loses its connection, its player
 // controller and every actor whose owner chain reaches that controller.
@@ -45,6 +50,7 @@ class UClass;
 class UFunction;
 class UObject;
 class UWorld;
+class ULevel;
 enum class ENetReadError : uint8;
 struct FRepProperty;
 struct FNetMessageView;
@@ -53,6 +59,9 @@ struct FNetServerSettings
 {
     ENetMode NetMode = NM_DedicatedServer;    // NM_DedicatedServer or NM_ListenServer
     UClass* PlayerControllerClass = nullptr;  // spawned per client; APlayerController when null
+    int32 ChecksBeforeQuiet = 8;              // unchanged looks before an actor counts as quiet
+    int32 QuietCheckInterval = 4;             // frames between looks at a quiet actor; 1 looks every frame
+    int32 SweepFrames = 32;                   // frames in which a rolling sweep passes every actor of a level
 };
 
 class FNetDriver
@@ -99,6 +108,8 @@ public:
     TMulticastDelegate<void(FNetConnection&)> OnClientConnected;
     /// A client's connection ended; its actors are about to be destroyed.
     TMulticastDelegate<void(FNetConnection&)> OnClientDisconnected;
+    /// Makes the next flush look at Actor for changes even if it is quiet.
+    void ForceNetUpdate(const AActor* Actor);
 
     // ---- Client ----
     /// The connection to the server; null before it connects and after it closed.
@@ -142,11 +153,14 @@ private:
     void ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length);
     void ServerFlush();
     void ServerFindChanges();
+    void FindNewActors();
+    void ConsiderActor(AActor* Actor);
+    void Wake(FNetworkObjectInfo& Info);
     FNetworkObjectInfo* FindInfo(const AActor* Actor) const;
     FNetworkObjectInfo* FindInfo(uint32 GUID) const;
     FNetworkObjectInfo* RegisterActor(AActor* Actor);
     void ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor);
-    void UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor);
+    bool UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor);
     bool IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const;
     ENetRole GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const;
     bool IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const;
@@ -204,6 +218,25 @@ private:
     std::unordered_map<FNetPeerId, FNetConnection*> ConnectionsByPeer;
     std::vector<std::unique_ptr<FNetConnection>> ClosedConnections; // released between frames
     std::vector<std::unique_ptr<FNetworkObjectInfo>> Infos;
+    /// Per entry of Infos, what each flush reads to decide whether to look at the actor.
+    struct FInfoSchedule
+    {
+        int32 ObjectIndex = INDEX_NONE; // the actor's object slot
+        int32 ObjectSerial = 0;         // and that slot's serial while the actor lives
+        uint32 Phase = 0;               // spreads the looks at quiet actors over the frames
+        int32 UnchangedChecks = 0;      // looks in a row that found nothing
+    };
+    std::vector<FInfoSchedule> Schedule;
+    /// Where the last flush stopped in each level's actor list.
+    struct FLevelScan
+    {
+        const ULevel* Level = nullptr;
+        int32 Count = 0;             // actors the last flush saw
+        const AActor* Last = nullptr; // the last of them
+        int32 SweepCursor = 0;       // next index of the rolling sweep
+    };
+    std::vector<FLevelScan> LevelScans;
+    TArray<TWeakObjectPtr<AActor>> WaitingActors; // replicated but not yet in play
     std::unordered_map<uint32, FNetworkObjectInfo*> InfosByGUID;
     TNetObjectSlotMap<FNetworkObjectInfo*> InfosByActor;
     TArray<FNetworkObjectInfo*> DirtyInfos;  // changed at this flush

@@ -350,6 +350,7 @@ void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payl
         ServerRemoveConnection(Connection, true);
         return;
     }
+    Wake(*Info); // the body may change the actor
     FScopedRemoteDelivery Delivery(Target, Function);
     Function->Invoke(Target, Params.GetData());
 }
@@ -379,7 +380,9 @@ FNetworkObjectInfo* FNetDriver::RegisterActor(AActor* Actor)
     FNetworkObjectInfo* Added = Info.get();
     InfosByGUID.emplace(Added->GUID, Added);
     InfosByActor.Add(Actor, Added);
+    Added->Index = static_cast<int32>(Infos.size());
     Infos.push_back(std::move(Info));
+    Schedule.push_back(FInfoSchedule{Added->ObjectIndex, Added->ObjectSerial, Added->GUID, 0});
     for (const std::unique_ptr<FNetConnection>& Connection : Connections)
     {
         if (Connection && !Connection->bClosed && IsRelevantTo(Actor, *Connection))
@@ -420,9 +423,12 @@ void FNetDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
     }
 }
 
-void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
+bool FNetDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
 {
-    ScanSubobjects(Info, Actor);
+    if (!Actor->GetComponents().IsEmpty() || !Info.Subobjects.IsEmpty())
+    {
+        ScanSubobjects(Info, Actor);
+    }
     Info.Snapshot->Update(Actor, Info.Changed);
     bool bDirty = !Info.Changed.IsEmpty();
     for (FReplicatedSubobject& Sub : Info.Subobjects)
@@ -443,47 +449,105 @@ void FNetDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
         Info.bDirty = true;
         DirtyInfos.Add(&Info);
     }
+    return bDirty;
 }
 
 // ---- Flushing ----
 
-void FNetDriver::ServerFindChanges()
+void FNetDriver::ConsiderActor(AActor* Actor)
 {
-    // One pass over the world's actors registers the new ones and finds what changed.
-    size_t NumSeen = 0;
-    for (const ULevel* Level : World->GetLevels())
-    {
-        for (AActor* Actor : Level->Actors)
-        {
-            if (!Actor->bReplicates || Actor->IsPendingKill() || !Actor->HasAuthority())
-            {
-                continue;
-            }
-            FNetworkObjectInfo* Info = FindInfo(Actor);
-            if (!Info && Actor->HasActorBegunPlay())
-            {
-                Info = RegisterActor(Actor);
-            }
-            if (Info && !Info->bClosing)
-            {
-                Info->SeenFlush = FlushCounter;
-                ++NumSeen;
-                UpdateInfo(*Info, Actor);
-            }
-        }
-    }
-    if (NumSeen == Infos.size())
+    if (!Actor->bReplicates || Actor->IsPendingKill() || !Actor->HasAuthority() || FindInfo(Actor))
     {
         return;
     }
-    // The actors not found left the world or stopped replicating.
-    for (const std::unique_ptr<FNetworkObjectInfo>& Info : Infos)
+    if (Actor->HasActorBegunPlay())
     {
-        if (Info->SeenFlush != FlushCounter && !Info->bClosing)
+        RegisterActor(Actor);
+    }
+    else if (!WaitingActors.Contains(TWeakObjectPtr<AActor>(Actor)))
+    {
+        WaitingActors.Add(Actor);
+    }
+}
+
+void FNetDriver::FindNewActors()
+{
+    const TArray<ULevel*>& Levels = World->GetLevels();
+    LevelScans.resize(static_cast<size_t>(Levels.Num()));
+    for (int32 LevelIndex = 0; LevelIndex < Levels.Num(); ++LevelIndex)
+    {
+        const ULevel* Level = Levels[LevelIndex];
+        FLevelScan& Scan = LevelScans[static_cast<size_t>(LevelIndex)];
+        const TArray<AActor*>& Actors = Level->Actors;
+        // Spawning appends and collection keeps the order, so while the last actor seen is where
+        // it was, only the actors after it are new.
+        const bool bTailOnly = Scan.Level == Level && Scan.Count <= Actors.Num() && (Scan.Count == 0 || Actors[Scan.Count - 1] == Scan.Last);
+        for (int32 Index = bTailOnly ? Scan.Count : 0; Index < Actors.Num(); ++Index)
         {
-            Info->bClosing = true;
-            ClosingInfos.Add(Info.get());
+            ConsiderActor(Actors[Index]);
         }
+        // The sweep finds actors that began to replicate after they were seen.
+        const int32 SweepCount = Actors.IsEmpty() ? 0 : Actors.Num() / std::max(1, ServerSettings.SweepFrames) + 1;
+        for (int32 Step = 0; Step < SweepCount; ++Step)
+        {
+            Scan.SweepCursor = Scan.SweepCursor < Actors.Num() ? Scan.SweepCursor : 0;
+            ConsiderActor(Actors[Scan.SweepCursor++]);
+        }
+        Scan.Level = Level;
+        Scan.Count = Actors.Num();
+        Scan.Last = Actors.IsEmpty() ? nullptr : Actors.Last();
+    }
+    for (int32 Index = WaitingActors.Num() - 1; Index >= 0; --Index)
+    {
+        AActor* Actor = WaitingActors[Index].Get();
+        if (!Actor || Actor->HasActorBegunPlay())
+        {
+            WaitingActors.RemoveAtSwap(Index);
+        }
+        if (Actor)
+        {
+            ConsiderActor(Actor);
+        }
+    }
+}
+
+void FNetDriver::ServerFindChanges()
+{
+    FindNewActors();
+    const FUObjectArray& Objects = FUObjectArray::Get();
+    const uint64 Interval = static_cast<uint64>(std::max(1, ServerSettings.QuietCheckInterval));
+    for (size_t Index = 0; Index < Infos.size(); ++Index)
+    {
+        // Only the compact schedule is read for a quiet actor whose turn it is not.
+        FInfoSchedule& Entry = Schedule[Index];
+        AActor* Actor = static_cast<AActor*>(Objects.Resolve(Entry.ObjectIndex, Entry.ObjectSerial));
+        const bool bQuiet = Entry.UnchangedChecks >= ServerSettings.ChecksBeforeQuiet;
+        if (Actor && bQuiet && (FlushCounter + Entry.Phase) % Interval != 0)
+        {
+            continue;
+        }
+        FNetworkObjectInfo& Info = *Infos[Index];
+        check(!Info.bClosing); // closing records leave at the end of the flush that closed them
+        if (!Actor || Actor->IsPendingKill() || !Actor->bReplicates)
+        {
+            Info.bClosing = true;
+            ClosingInfos.Add(&Info);
+            continue;
+        }
+        Entry.UnchangedChecks = UpdateInfo(Info, Actor) ? 0 : std::min(Entry.UnchangedChecks + 1, ServerSettings.ChecksBeforeQuiet);
+    }
+}
+
+void FNetDriver::Wake(FNetworkObjectInfo& Info)
+{
+    Schedule[static_cast<size_t>(Info.Index)].UnchangedChecks = 0;
+}
+
+void FNetDriver::ForceNetUpdate(const AActor* Actor)
+{
+    if (FNetworkObjectInfo* Info = bServer ? FindInfo(Actor) : nullptr)
+    {
+        Wake(*Info);
     }
 }
 
@@ -530,7 +594,19 @@ void FNetDriver::ServerFlush()
     }
     if (!ClosingInfos.IsEmpty())
     {
-        std::erase_if(Infos, [](const std::unique_ptr<FNetworkObjectInfo>& Info) { return Info->bClosing; });
+        size_t Kept = 0;
+        for (size_t Index = 0; Index < Infos.size(); ++Index)
+        {
+            if (!Infos[Index]->bClosing)
+            {
+                Infos[Kept] = std::move(Infos[Index]);
+                Schedule[Kept] = Schedule[Index];
+                Infos[Kept]->Index = static_cast<int32>(Kept);
+                ++Kept;
+            }
+        }
+        Infos.resize(Kept);
+        Schedule.resize(Kept);
         ClosingInfos.Reset();
     }
 }
@@ -857,6 +933,7 @@ void FNetDriver::ServerQueueCall(UObject* Target, AActor* Actor, const UFunction
     {
         Info = RegisterActor(Actor);
     }
+    Wake(*Info); // the call may come with changes
     int32 SubIndex = 0;
     if (const UActorComponent* Component = Cast<UActorComponent>(Target))
     {

@@ -16,6 +16,7 @@
 #include "net/NetArchive.h"
 
 #include <concepts>
+#include <type_traits>
 #include <utility>
 
 class UEnum;
@@ -65,6 +66,12 @@ bool NetReadStructFields(FNetReader& Reader, const UScriptStruct* Struct, void* 
 template <typename T>
 concept CNetQuantizedVector = std::same_as<T, FVector_NetQuantize> || std::same_as<T, FVector_NetQuantize10> ||
                               std::same_as<T, FVector_NetQuantize100> || std::same_as<T, FVector_NetQuantizeNormal>;
+
+/// Value types whose every change shows in their bytes and that have no padding: numbers,
+/// enumerations, pointers, padding-free plain structures, and vectors.
+template <typename T>
+inline constexpr bool TNetPlainBytes = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> ||
+                                       std::has_unique_object_representations_v<T> || std::same_as<T, FVector> || CNetQuantizedVector<T>;
 
 /// A structure value: quantised vectors in their own form, everything else field by field.
 template <typename T>

@@ -37,8 +37,7 @@ class FNetworkObjectInfo
 public:
     FNetworkObjectInfo(uint32 InGUID, AActor* InActor);
 
-    // What every flush reads comes first, so an actor that did not change costs few cache lines.
-    uint64 SeenFlush = 0;                // last flush that found the actor in the world
+    int32 Index = INDEX_NONE;            // of this record in the driver's list
     bool bDirty = false;                 // something changed at this flush
     bool bClosing = false;               // the actor left replication; channels close at this flush
     TArray<int32> Changed;               // actor handles changed at this flush's look

@@ -61,7 +61,7 @@ void FRepLayout::AddProperty(const FProperty* Property, ELifetimeCondition Condi
     check(Property != nullptr);
     const int32 Align = Property->GetAlignment();
     SnapshotSize = (SnapshotSize + Align - 1) / Align * Align;
-    Properties.Add(FRepProperty{Property, Condition, SnapshotSize});
+    Properties.Add(FRepProperty{Property, Condition, SnapshotSize, Property->GetOffset(), Property->GetSize(), Property->HasPlainBytes()});
     SnapshotSize += Property->GetSize();
     SnapshotAlignment = std::max(SnapshotAlignment, Align);
 }

@@ -28,6 +28,9 @@ struct FRepProperty
     const FProperty* Property = nullptr;      // the reflected property
     ELifetimeCondition Condition = COND_None; // when it is sent
     int32 SnapshotOffset = 0;                 // of its copy in a snapshot, bytes
+    int32 Offset = 0;                         // of the value in its object, bytes
+    int32 Size = 0;                           // of one value, bytes
+    bool bPlainBytes = false;                 // changes are found by comparing bytes
 };
 
 class FRepLayout

@@ -5,6 +5,7 @@
 #include "world/Pawn.h"
 #include "world/SceneComponent.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -12,6 +13,29 @@ namespace
 bool IdenticalVector(const FVector& A, const FVector& B)
 {
     return A.X == B.X && A.Y == B.Y && A.Z == B.Z;
+}
+
+template <typename T>
+bool SameWord(const void* A, const void* B)
+{
+    T Left;
+    T Right;
+    std::memcpy(&Left, A, sizeof(T));
+    std::memcpy(&Right, B, sizeof(T));
+    return Left == Right;
+}
+
+// Bytewise equality, without a call for the common sizes.
+bool SameBytes(const void* A, const void* B, int32 Size)
+{
+    switch (Size)
+    {
+    case 1: return SameWord<uint8>(A, B);
+    case 2: return SameWord<uint16>(A, B);
+    case 4: return SameWord<uint32>(A, B);
+    case 8: return SameWord<uint64>(A, B);
+    default: return std::memcmp(A, B, static_cast<size_t>(Size)) == 0;
+    }
 }
 
 bool IdenticalTransform(const FTransform& A, const FTransform& B)
@@ -64,8 +88,16 @@ void FRepSnapshot::Update(const UObject* Object, TArray<int32>& OutChangedHandle
     {
         const FRepProperty& Rep = Properties[Index];
         void* Copy = static_cast<char*>(Data) + Rep.SnapshotOffset;
-        const void* Current = Rep.Property->ContainerPtrToValuePtr(Object);
-        if (!Rep.Property->Identical(Copy, Current))
+        const void* Current = reinterpret_cast<const char*>(Object) + Rep.Offset;
+        if (Rep.bPlainBytes)
+        {
+            if (!SameBytes(Copy, Current, Rep.Size))
+            {
+                std::memcpy(Copy, Current, static_cast<size_t>(Rep.Size));
+                OutChangedHandles.Add(FirstHandle + Index);
+            }
+        }
+        else if (!Rep.Property->Identical(Copy, Current))
         {
             Rep.Property->CopyValue(Copy, Current);
             OutChangedHandles.Add(FirstHandle + Index);

@@ -106,6 +106,12 @@ public:
     virtual void ClearDestroyedReferences(void* /*Value*/) const {}
     /// Whether the value can hold object references (so collection must visit it).
     virtual bool ContainsObjectReference() const { return false; }
+    /// Whether every change of the value changes its bytes and it has no padding, so that
+    /// replication can find changes by comparing bytes.
+    bool HasPlainBytes() const { return bPlainBytes; }
+
+protected:
+    void SetPlainBytes(bool bInPlainBytes) { bPlainBytes = bInPlainBytes; }
 
 private:
     FName Name;
@@ -114,6 +120,7 @@ private:
     int32 Alignment;
     EPropertyFlags Flags;
     ELifetimeCondition RepCondition = COND_None;
+    bool bPlainBytes = false;
 };
 
 /// Rounds a float to 9 significant digits for JSON output.

@@ -55,7 +55,10 @@ class TPropertyBase : public FProperty
 {
 public:
     TPropertyBase(FName InName, int32 InOffset, EPropertyFlags InFlags)
-        : FProperty(InName, InOffset, static_cast<int32>(sizeof(T)), static_cast<int32>(alignof(T)), InFlags) {}
+        : FProperty(InName, InOffset, static_cast<int32>(sizeof(T)), static_cast<int32>(alignof(T)), InFlags)
+    {
+        this->SetPlainBytes(TNetPlainBytes<T>);
+    }
 
     void InitializeValue(void* Dest) const override { new (Dest) T(); }
     void DestroyValue(void* Value) const override { static_cast<T*>(Value)->~T(); }

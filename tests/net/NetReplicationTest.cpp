@@ -201,3 +201,67 @@ TEST_P(NetReplicationTest, ServerDestroyReachesEveryClientAndClientDestroyIsRefu
 INSTANTIATE_TEST_SUITE_P(Transports, NetReplicationTest, ::testing::Values(ENetTestTransport::Loopback, ENetTestTransport::Enet),
     [](const ::testing::TestParamInfo<ENetTestTransport>& Info) { return NetTestTransportName(Info.param); });
 } // namespace
+
+namespace
+{
+// Frames until the client's copy of Actor has Counter == Value.
+int32 FramesUntilCounter(FNetSession& Session, ANetTestActor* Copy, int32 Value)
+{
+    int32 Frames = 0;
+    while (Copy->Counter != Value && Frames < 100)
+    {
+        Session.Frame();
+        ++Frames;
+    }
+    return Frames;
+}
+
+TEST(NetScheduleTest, QuietActorsAreLookedAtEveryFewFramesAndWakeOnDemand)
+{
+    FNetSession Session(ENetTestTransport::Loopback);
+    ASSERT_TRUE(Session.WaitForClients());
+    const FNetServerSettings Defaults;
+    ANetTestActor* Actor = Session.Spawn<ANetTestActor>();
+    ASSERT_TRUE(Session.PumpUntil([&] { return Session.CopyOf<ANetTestActor>(0, Actor) != nullptr; }));
+    ANetTestActor* Copy = Session.CopyOf<ANetTestActor>(0, Actor);
+
+    Actor->Counter = 1; // still looked at every frame
+    EXPECT_EQ(FramesUntilCounter(Session, Copy, 1), 1);
+    Session.Frame(Defaults.ChecksBeforeQuiet + 1);
+    Actor->Counter = 2; // quiet now: seen at its next turn
+    const int32 QuietFrames = FramesUntilCounter(Session, Copy, 2);
+    EXPECT_GE(QuietFrames, 1);
+    EXPECT_LE(QuietFrames, Defaults.QuietCheckInterval);
+    Actor->Counter = 3; // the change made it lively again
+    EXPECT_EQ(FramesUntilCounter(Session, Copy, 3), 1);
+
+    Session.Frame(Defaults.ChecksBeforeQuiet + 1);
+    Actor->Counter = 4;
+    Session.ServerDriver().ForceNetUpdate(Actor);
+    EXPECT_EQ(FramesUntilCounter(Session, Copy, 4), 1);
+
+    Session.Frame(Defaults.ChecksBeforeQuiet + 1);
+    TWeakObjectPtr<ANetTestActor> WeakCopy = Copy;
+    Actor->Destroy(); // a quiet actor's destruction is not put off
+    Session.Frame();
+    EXPECT_FALSE(WeakCopy.IsValid());
+}
+
+TEST(NetScheduleTest, AnActorThatStartsReplicatingLaterIsFoundBySweep)
+{
+    FNetSession Session(ENetTestTransport::Loopback);
+    ASSERT_TRUE(Session.WaitForClients());
+    ANetTestMover* Mover = Session.Spawn<ANetTestMover>();
+    Mover->SetReplicates(false);
+    Session.Frame(5);
+    EXPECT_EQ(Session.ServerDriver().GetNetGUID(Mover), 0u);
+    Mover->SetReplicates(true);
+    int32 Frames = 0;
+    while (!Session.CopyOf<ANetTestMover>(0, Mover) && Frames < 200)
+    {
+        Session.Frame();
+        ++Frames;
+    }
+    EXPECT_LE(Frames, FNetServerSettings().SweepFrames + 1);
+}
+} // namespace
