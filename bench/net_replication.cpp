@@ -3,6 +3,8 @@
 // Timed: the server's frame (delivery, the world's tick, the flush to every client) and, apart,
 // the flush alone. The clients run their frames outside the timing. Prints the idle/busy
 // ratio of each at the end (target: at most 0.1) and the bytes sent per client per frame.
+// In the idle frames the actors have gone quiet, so each flush looks at a quarter of them; a
+// third idle run looks at every actor every frame, to show that cost too.
 
 #include "net/LifetimeProperty.h"
 #include "net/LoopbackNetwork.h"
@@ -63,10 +65,10 @@ UWorld* MakeWorld()
 class FBenchSession
 {
 public:
-    FBenchSession()
+    explicit FBenchSession(const FNetServerSettings& Settings = FNetServerSettings())
     {
         ServerWorld = MakeWorld();
-        Server = FNetDriver::CreateServer(ServerWorld, Network.CreateServerTransport());
+        Server = FNetDriver::CreateServer(ServerWorld, Network.CreateServerTransport(), Settings);
         for (int32 Index = 0; Index < NumClients; ++Index)
         {
             UWorld* World = MakeWorld();
@@ -78,7 +80,7 @@ public:
             Actors.push_back(ServerWorld->SpawnActor<ABenchNetActor>(ABenchNetActor::StaticClass(), FVector(static_cast<float>(Index), 0.f, 0.f),
                 FRotator::ZeroRotator));
         }
-        for (int32 Frame = 0; Frame < 10; ++Frame)
+        for (int32 Frame = 0; Frame < 20; ++Frame)
         {
             ServerFrame();
             ClientFrames();
@@ -145,9 +147,8 @@ public:
 std::unique_ptr<FBenchSession> GSession;
 
 // Arg 0: the whole server frame; arg 1: the flush alone.
-void RunServerFrames(benchmark::State& State, bool bChange)
+void RunServerFrames(benchmark::State& State, FBenchSession& Session, bool bChange)
 {
-    FBenchSession& Session = *GSession;
     const bool bFlushOnly = State.range(0) == 1;
     double Bytes = 0.0;
     for (auto _ : State)
@@ -181,16 +182,26 @@ void RunServerFrames(benchmark::State& State, bool bChange)
 
 void BM_ServerFrameBusy(benchmark::State& State)
 {
-    RunServerFrames(State, true);
+    RunServerFrames(State, *GSession, true);
 }
 
 void BM_ServerFrameIdle(benchmark::State& State)
 {
-    RunServerFrames(State, false);
+    RunServerFrames(State, *GSession, false);
+}
+
+// Idle, with every actor looked at every frame.
+void BM_ServerFrameIdleLookingAtAll(benchmark::State& State)
+{
+    FNetServerSettings Settings;
+    Settings.QuietCheckInterval = 1;
+    FBenchSession Session(Settings);
+    RunServerFrames(State, Session, false);
 }
 
 BENCHMARK(BM_ServerFrameBusy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServerFrameIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerFrameIdleLookingAtAll)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 /// Console output plus the CPU time in µs and the bytes per client of each run (the median when
 /// repetitions are asked for), for the summary.
@@ -231,10 +242,10 @@ public:
     std::set<std::string> Medians;
 };
 
-void PrintSummary(const FSummaryReporter& Reporter, int32 Arg, const char* What)
+void PrintSummary(const FSummaryReporter& Reporter, int32 Arg, const char* IdleRun, const char* What)
 {
     const auto Busy = Reporter.Results.find("BM_ServerFrameBusy/" + std::to_string(Arg));
-    const auto Idle = Reporter.Results.find("BM_ServerFrameIdle/" + std::to_string(Arg));
+    const auto Idle = Reporter.Results.find(std::string(IdleRun) + "/" + std::to_string(Arg));
     if (Busy == Reporter.Results.end() || Idle == Reporter.Results.end() || Busy->second.Microseconds <= 0.0)
     {
         return;
@@ -258,8 +269,9 @@ int main(int argc, char** argv)
     FSummaryReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
-    PrintSummary(Reporter, 0, "server frame");
-    PrintSummary(Reporter, 1, "flush alone");
+    PrintSummary(Reporter, 0, "BM_ServerFrameIdle", "server frame");
+    PrintSummary(Reporter, 1, "BM_ServerFrameIdle", "flush alone");
+    PrintSummary(Reporter, 1, "BM_ServerFrameIdleLookingAtAll", "flush alone, every actor looked at");
     GSession.reset();
     FEngineLoop::Exit();
     return 0;
