@@ -232,6 +232,24 @@ bool FNetDriver::CheckPacket(FNetConnection& Connection, const TArray<uint8>& Da
     return false;
 }
 
+bool FNetDriver::ReadRemoteCallParameters(FNetReader& Reader, FFunctionParams& Params)
+{
+    for (const auto& Param : Params.GetFunction().GetOwnProperties())
+    {
+        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm) && !Param->NetDeserialize(Reader, Params.ValuePtr(*Param)))
+        {
+            CountReadError(Reader.GetError());
+            return false;
+        }
+    }
+    if (!Reader.AtEnd())
+    {
+        CountReadError(ENetReadError::None);
+        return false;
+    }
+    return true;
+}
+
 void FNetDriver::CountReadError(ENetReadError Error)
 {
     ++Stats.DroppedMessages;

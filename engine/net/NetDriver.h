@@ -45,6 +45,7 @@
 class AActor;
 class APlayerController;
 class FNetReader;
+class FFunctionParams;
 class FNetWriter;
 class UClass;
 class UFunction;
@@ -141,6 +142,8 @@ private:
     void ReleaseClosedConnections();
     void SendPackets(FNetConnection& Connection);
     void CountReadError(ENetReadError Error);
+    /// Reads a remote call's parameters, which must fill the rest of the message; counts a failure.
+    bool ReadRemoteCallParameters(FNetReader& Reader, FFunctionParams& Params);
     void LogDrop(const char* Format, uint64 A = 0, uint64 B = 0, const char* Text = nullptr);
     static const APlayerController* FindOwningPlayer(const AActor* Actor);
     bool CheckPacket(FNetConnection& Connection, const TArray<uint8>& Data, TArray<FNetMessageView>& OutMessages);

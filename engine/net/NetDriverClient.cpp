@@ -570,17 +570,8 @@ void FNetDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
         return;
     }
     FFunctionParams Params(*Function);
-    for (const auto& Param : Function->GetOwnProperties())
+    if (!ReadRemoteCallParameters(Reader, Params))
     {
-        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm) && !Param->NetDeserialize(Reader, Params.ValuePtr(*Param)))
-        {
-            CountReadError(Reader.GetError());
-            return;
-        }
-    }
-    if (!Reader.AtEnd())
-    {
-        CountReadError(ENetReadError::None);
         return;
     }
     FScopedRemoteDelivery Delivery(Target, Function);

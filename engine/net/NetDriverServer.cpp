@@ -330,17 +330,8 @@ void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payl
         return;
     }
     FFunctionParams Params(*Function);
-    for (const auto& Param : Function->GetOwnProperties())
+    if (!ReadRemoteCallParameters(Reader, Params))
     {
-        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm) && !Param->NetDeserialize(Reader, Params.ValuePtr(*Param)))
-        {
-            CountReadError(Reader.GetError());
-            return;
-        }
-    }
-    if (!Reader.AtEnd())
-    {
-        CountReadError(ENetReadError::None);
         return;
     }
     if (!Function->Validate(Target, Params.GetData()))
