@@ -14,6 +14,8 @@
 #include "world/Engine.h"
 #include "world/World.h"
 
+#include "support/RunReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -203,56 +205,18 @@ BENCHMARK(BM_ServerFrameBusy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServerFrameIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServerFrameIdleLookingAtAll)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-/// Console output plus the CPU time in µs and the bytes per client of each run (the median when
-/// repetitions are asked for), for the summary.
-class FSummaryReporter : public benchmark::ConsoleReporter
+void PrintSummary(const FRunReporter& Reporter, int32 Arg, const char* IdleRun, const char* What)
 {
-public:
-    struct FResult
-    {
-        double Microseconds = 0.0;
-        double BytesPerClient = 0.0;
-    };
-
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        for (const Run& R : Runs)
-        {
-            const bool bMedian = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
-            if (R.error_occurred || !(bMedian || R.run_type == Run::RT_Iteration))
-            {
-                continue;
-            }
-            const std::string Name = R.run_name.str();
-            if (!bMedian && Medians.count(Name))
-            {
-                continue;
-            }
-            const double Scale = R.time_unit == benchmark::kMicrosecond ? 1.0 : R.time_unit == benchmark::kMillisecond ? 1e3 : 1e-3;
-            const auto Bytes = R.counters.find("bytes_per_client");
-            Results[Name] = FResult{R.GetAdjustedCPUTime() * Scale, Bytes == R.counters.end() ? 0.0 : Bytes->second.value};
-            if (bMedian)
-            {
-                Medians.insert(Name);
-            }
-        }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-    std::map<std::string, FResult> Results;
-    std::set<std::string> Medians;
-};
-
-void PrintSummary(const FSummaryReporter& Reporter, int32 Arg, const char* IdleRun, const char* What)
-{
-    const auto Busy = Reporter.Results.find("BM_ServerFrameBusy/" + std::to_string(Arg));
-    const auto Idle = Reporter.Results.find(std::string(IdleRun) + "/" + std::to_string(Arg));
-    if (Busy == Reporter.Results.end() || Idle == Reporter.Results.end() || Busy->second.Microseconds <= 0.0)
+    const std::string BusyRun = "BM_ServerFrameBusy/" + std::to_string(Arg);
+    const std::string IdleName = std::string(IdleRun) + "/" + std::to_string(Arg);
+    const double Busy = Reporter.Nanoseconds(BusyRun) / 1e3;
+    const double Idle = Reporter.Nanoseconds(IdleName) / 1e3;
+    if (Busy <= 0.0 || Idle <= 0.0)
     {
         return;
     }
     std::printf("%s: busy %.1f us (%.0f bytes per client), idle %.1f us (%.0f bytes per client), idle/busy %.3f (target at most 0.1)\n", What,
-        Busy->second.Microseconds, Busy->second.BytesPerClient, Idle->second.Microseconds, Idle->second.BytesPerClient,
-        Idle->second.Microseconds / Busy->second.Microseconds);
+        Busy, Reporter.Counter(BusyRun, "bytes_per_client"), Idle, Reporter.Counter(IdleName, "bytes_per_client"), Idle / Busy);
 }
 } // namespace
 
@@ -266,7 +230,7 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    FSummaryReporter Reporter;
+    FRunReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
     PrintSummary(Reporter, 0, "BM_ServerFrameIdle", "server frame");

@@ -10,6 +10,8 @@
 #include "world/SceneComponent.h"
 #include "world/World.h"
 
+#include "support/RunReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -212,42 +214,11 @@ BENCHMARK(BM_ReferenceHeightHoisted)->Arg(1)->Arg(4);
 BENCHMARK(BM_GetWaveHeightValue)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeightValue)->Arg(1)->Arg(4);
 
-/// Console output plus the CPU time of each run, in ns, for the ratios: the median
-/// when repetitions are asked for, else the single run.
-class FRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        for (const Run& R : Runs)
-        {
-            const bool bMedian = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
-            if (R.error_occurred || !(bMedian || R.run_type == Run::RT_Iteration))
-            {
-                continue;
-            }
-            const double Unit = R.time_unit == benchmark::kMicrosecond ? 1e3 : R.time_unit == benchmark::kMillisecond ? 1e6 : 1.0;
-            const std::string Name = R.run_name.str();
-            if (bMedian || !Medians.count(Name))
-            {
-                Nanoseconds[Name] = R.GetAdjustedCPUTime() * Unit;
-            }
-            if (bMedian)
-            {
-                Medians.insert(Name);
-            }
-        }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-    std::map<std::string, double> Nanoseconds;
-    std::set<std::string> Medians;
-};
 
-void PrintRatio(const FRatioReporter& Reporter, const char* Query, const char* Reference, int32 Clusters)
+void PrintRatio(const FRunReporter& Reporter, const char* Query, const char* Reference, int32 Clusters)
 {
     const auto Find = [&](const char* Name) {
-        const auto It = Reporter.Nanoseconds.find(std::string(Name) + "/" + std::to_string(Clusters));
-        return It == Reporter.Nanoseconds.end() ? 0.0 : It->second;
+        return Reporter.Nanoseconds(std::string(Name) + "/" + std::to_string(Clusters));
     };
     const double Ours = Find(Query);
     const double Theirs = Find(Reference);
@@ -301,7 +272,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    FRatioReporter Reporter;
+    FRunReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
 

@@ -12,6 +12,8 @@
 #include "world/HitResult.h"
 #include "world/World.h"
 
+#include "support/RunReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -143,36 +145,6 @@ BENCHMARK(BM_WorldLineTrace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovingSpheresOverlaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryRayTest)->Unit(benchmark::kMillisecond);
 
-/// Console output plus the CPU time of each batch, in ms.
-class FBatchReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        // The median when repetitions are asked for (--benchmark_repetitions), else the single run.
-        for (const Run& R : Runs)
-        {
-            const bool bMedian = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
-            if (R.error_occurred || !(bMedian || R.run_type == Run::RT_Iteration))
-            {
-                continue;
-            }
-            const double Scale = R.time_unit == benchmark::kMillisecond ? 1.0 : R.time_unit == benchmark::kMicrosecond ? 1e-3 : 1e-6;
-            const std::string Name = R.run_name.str();
-            if (bMedian || !Medians.count(Name))
-            {
-                Milliseconds[Name] = R.GetAdjustedCPUTime() * Scale;
-            }
-            if (bMedian)
-            {
-                Medians.insert(Name);
-            }
-        }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-    std::map<std::string, double> Milliseconds;
-    std::set<std::string> Medians;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,12 +163,12 @@ int main(int argc, char** argv)
     BuildSwarm();
 
     benchmark::Initialize(&argc, argv);
-    FBatchReporter Reporter;
+    FRunReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
 
-    const double Ours = Reporter.Milliseconds["BM_WorldLineTrace"];
-    const double Library = Reporter.Milliseconds["BM_LibraryRayTest"];
+    const double Ours = Reporter.Nanoseconds("BM_WorldLineTrace") / 1e6;
+    const double Library = Reporter.Nanoseconds("BM_LibraryRayTest") / 1e6;
     if (Ours > 0.0 && Library > 0.0)
     {
         std::printf("%d line traces of %.0f m through %d boxes: %.1f ms (target under 100 ms); library ray test %.1f ms; ratio %.3f\n", NumTraces,

@@ -6,6 +6,8 @@
 #include "world/Engine.h"
 #include "world/World.h"
 
+#include "support/RunReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <libnova/libnova.h>
 
@@ -58,23 +60,6 @@ void BM_LibnovaSunMoonWithRiseSetTransit(benchmark::State& State)
 BENCHMARK(BM_SkyManagerCalculateSunMoonAngle);
 BENCHMARK(BM_LibnovaSunMoonWithRiseSetTransit);
 
-/// Console output plus the mean time of each benchmark, for the ratio.
-class FRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        for (const Run& R : Runs)
-        {
-            if (R.run_type == Run::RT_Iteration)
-            {
-                Nanoseconds[R.benchmark_name()] = R.GetAdjustedRealTime() * (R.time_unit == benchmark::kMicrosecond ? 1e3 : R.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-            }
-        }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-    std::map<std::string, double> Nanoseconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,12 +71,12 @@ int main(int argc, char** argv)
     GSky = World->SpawnActor<ASkyManager>(ASkyManager::StaticClass(), FVector(0, 0, 0), FRotator(0, 0, 0));
 
     benchmark::Initialize(&argc, argv);
-    FRatioReporter Reporter;
+    FRunReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
 
-    const double Ours = Reporter.Nanoseconds["BM_SkyManagerCalculateSunMoonAngle"];
-    const double Theirs = Reporter.Nanoseconds["BM_LibnovaSunMoonWithRiseSetTransit"];
+    const double Ours = Reporter.Nanoseconds("BM_SkyManagerCalculateSunMoonAngle");
+    const double Theirs = Reporter.Nanoseconds("BM_LibnovaSunMoonWithRiseSetTransit");
     if (Ours > 0 && Theirs > 0)
     {
         std::printf("CalculateSunMoonAngle %.1f us, libnova %.1f us, ratio %.4f (target at most 0.5)\n", Ours / 1e3,
