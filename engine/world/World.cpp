@@ -30,35 +30,6 @@ UClass* UWorld::StaticClass()
     return Class;
 }
 
-UClass* ULevel::StaticClass()
-{
-    static UClass* Class = DefineClass<ULevel>("/Script/Engine", "Level", CLASS_None, [](TClassBuilder<ULevel>&) {});
-    return Class;
-}
-
-ULevel::ULevel() = default;
-
-UWorld* ULevel::GetWorld() const
-{
-    return Cast<UWorld>(GetOuter());
-}
-
-UClass* APhysicsVolume::StaticClass()
-{
-    static UClass* Class = DefineClass<APhysicsVolume>("/Script/Engine", "PhysicsVolume", CLASS_None, [](TClassBuilder<APhysicsVolume>& B) {
-        B.Function("GetGravityZ", &APhysicsVolume::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-    });
-    return Class;
-}
-
-APhysicsVolume::APhysicsVolume() = default;
-
-float APhysicsVolume::GetGravityZ() const
-{
-    const UWorld* World = GetWorld();
-    return World ? World->GetGravityZ() : -980.f;
-}
-
 UWorld::UWorld() = default;
 
 UWorld::~UWorld()
