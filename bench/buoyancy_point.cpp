@@ -148,7 +148,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (!GTickSeconds.empty())
     {
-        std::printf("buoyancy tick of %d bodies x 4 points: median %.1f us per tick, its %d wave queries %.1f us; median ratio %.3f (target at most 1.5)\n",
+        std::printf(
+            "buoyancy tick of %d bodies x 4 points: median %.1f us per tick, its %d wave queries %.1f us; median ratio %.3f (target at most 1.5)\n",
             NumBodies, 1e6 * Median(GTickSeconds), static_cast<int>(GPoints.size()), 1e6 * Median(GQuerySeconds), MedianRatio());
     }
     UWorld::DestroyWorld(GWorld);

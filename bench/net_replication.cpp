@@ -20,8 +20,8 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,8 +79,8 @@ public:
         }
         for (int32 Index = 0; Index < NumActors; ++Index)
         {
-            Actors.push_back(ServerWorld->SpawnActor<ABenchNetActor>(ABenchNetActor::StaticClass(), FVector(static_cast<float>(Index), 0.f, 0.f),
-                FRotator::ZeroRotator));
+            Actors.push_back(ServerWorld->SpawnActor<ABenchNetActor>(
+                ABenchNetActor::StaticClass(), FVector(static_cast<float>(Index), 0.f, 0.f), FRotator::ZeroRotator));
         }
         for (int32 Frame = 0; Frame < 20; ++Frame)
         {
@@ -215,8 +215,8 @@ void PrintSummary(const FRunReporter& Reporter, int32 Arg, const char* IdleRun, 
     {
         return;
     }
-    std::printf("%s: busy %.1f us (%.0f bytes per client), idle %.1f us (%.0f bytes per client), idle/busy %.3f (target at most 0.1)\n", What,
-        Busy, Reporter.Counter(BusyRun, "bytes_per_client"), Idle, Reporter.Counter(IdleName, "bytes_per_client"), Idle / Busy);
+    std::printf("%s: busy %.1f us (%.0f bytes per client), idle %.1f us (%.0f bytes per client), idle/busy %.3f (target at most 0.1)\n", What, Busy,
+        Reporter.Counter(BusyRun, "bytes_per_client"), Idle, Reporter.Counter(IdleName, "bytes_per_client"), Idle / Busy);
 }
 } // namespace
 

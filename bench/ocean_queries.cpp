@@ -214,18 +214,15 @@ BENCHMARK(BM_ReferenceHeightHoisted)->Arg(1)->Arg(4);
 BENCHMARK(BM_GetWaveHeightValue)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeightValue)->Arg(1)->Arg(4);
 
-
 void PrintRatio(const FRunReporter& Reporter, const char* Query, const char* Reference, int32 Clusters)
 {
-    const auto Find = [&](const char* Name) {
-        return Reporter.Nanoseconds(std::string(Name) + "/" + std::to_string(Clusters));
-    };
+    const auto Find = [&](const char* Name) { return Reporter.Nanoseconds(std::string(Name) + "/" + std::to_string(Clusters)); };
     const double Ours = Find(Query);
     const double Theirs = Find(Reference);
     if (Ours > 0.0 && Theirs > 0.0)
     {
-        std::printf("%s, %d cluster(s): %.1f ns, reference %.1f ns, ratio %.3f (target at most 1.3)\n", Query + 3, Clusters, Ours,
-            Theirs, Ours / Theirs);
+        std::printf(
+            "%s, %d cluster(s): %.1f ns, reference %.1f ns, ratio %.3f (target at most 1.3)\n", Query + 3, Clusters, Ours, Theirs, Ours / Theirs);
     }
 }
 
@@ -263,7 +260,8 @@ int main(int argc, char** argv)
     GOcean->SetActorLocation(FVector(0.f, 0.f, RestHeight));
     for (int32 Index = 0; Index < NumProbes; ++Index)
     {
-        GProbes[static_cast<size_t>(Index)] = FVector(37.f * static_cast<float>(Index) - 900.f, 1500.f - 53.f * static_cast<float>(Index), RestHeight);
+        GProbes[static_cast<size_t>(Index)] = FVector(
+            37.f * static_cast<float>(Index) - 900.f, 1500.f - 53.f * static_cast<float>(Index), RestHeight);
     }
     if (!ReferenceMatchesQueries())
     {

@@ -7,9 +7,9 @@
 #include "physics/PhysicsScene.h"
 #include "world/Actor.h"
 #include "world/BoxComponent.h"
-#include "world/SphereComponent.h"
 #include "world/Engine.h"
 #include "world/HitResult.h"
+#include "world/SphereComponent.h"
 #include "world/World.h"
 
 #include "support/RunReporter.h"

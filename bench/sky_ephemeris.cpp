@@ -79,8 +79,7 @@ int main(int argc, char** argv)
     const double Theirs = Reporter.Nanoseconds("BM_LibnovaSunMoonWithRiseSetTransit");
     if (Ours > 0 && Theirs > 0)
     {
-        std::printf("CalculateSunMoonAngle %.1f us, libnova %.1f us, ratio %.4f (target at most 0.5)\n", Ours / 1e3,
-            Theirs / 1e3, Ours / Theirs);
+        std::printf("CalculateSunMoonAngle %.1f us, libnova %.1f us, ratio %.4f (target at most 0.5)\n", Ours / 1e3, Theirs / 1e3, Ours / Theirs);
     }
 
     UWorld::DestroyWorld(World);

@@ -69,7 +69,9 @@ class FLevelBuilder
 {
 public:
     FLevelBuilder(const FJsonSource& InSource, UWorld& InWorld, FObjectResolver& InResolver)
-        : Source(InSource), World(InWorld), Resolver(InResolver), Context(InResolver.MakeImportContext()) {}
+        : Source(InSource), World(InWorld), Resolver(InResolver), Context(InResolver.MakeImportContext())
+    {
+    }
 
     bool Build();
     void Finish();
@@ -396,7 +398,8 @@ bool FLevelBuilder::CreateComponent(AActor& Actor, const FJson& Entry, const std
     }
     else if (Entry.contains("attachTo"))
     {
-        return Fail(FJsonSource::Child(Pointer, "attachTo"), "class '" + Class->GetName().ToStdString() + "' is not a scene component and cannot be attached");
+        return Fail(FJsonSource::Child(Pointer, "attachTo"),
+            "class '" + Class->GetName().ToStdString() + "' is not a scene component and cannot be attached");
     }
     for (UActorComponent* Existing : Actor.GetComponents())
     {

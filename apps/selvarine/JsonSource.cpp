@@ -58,10 +58,7 @@ public:
     }
 
     /// 1-based line of the character at Offset.
-    int LineAt(size_t Offset) const
-    {
-        return 1 + static_cast<int>(std::lower_bound(NewLines.begin(), NewLines.end(), Offset) - NewLines.begin());
-    }
+    int LineAt(size_t Offset) const { return 1 + static_cast<int>(std::lower_bound(NewLines.begin(), NewLines.end(), Offset) - NewLines.begin()); }
 
     bool null() { return Add(nullptr) != nullptr; }
     bool boolean(bool Value) { return Add(Value) != nullptr; }

@@ -28,7 +28,8 @@ std::string BuoyancyStatus(UWorld& World)
         }
         const float Tilt = FMath::RadiansToDegrees(FMath::Acos(Body->GetUpVector().Z));
         char Part[160];
-        std::snprintf(Part, sizeof(Part), " %s z=%.1f tilt=%.1f", *It->GetName(), static_cast<double>(Body->GetComponentLocation().Z), static_cast<double>(Tilt));
+        std::snprintf(Part, sizeof(Part), " %s z=%.1f tilt=%.1f", *It->GetName(), static_cast<double>(Body->GetComponentLocation().Z),
+            static_cast<double>(Tilt));
         Text += Part;
     }
     return Text.empty() ? Text : "floats" + Text;

@@ -28,22 +28,21 @@ std::string SkyStatus(UWorld& World)
     const ATimeManager& Clock = **Clocks;
     const FTimeDate& Now = Clock.CurrentLocalTime;
     char Text[256];
-    int Length = std::snprintf(Text, sizeof(Text), "sky %04d-%02d-%02d %02d:%02d:%02d", Now.Year, Now.Month, Now.Day,
-        Now.Hour, Now.Minute, Now.Second);
+    int Length = std::snprintf(
+        Text, sizeof(Text), "sky %04d-%02d-%02d %02d:%02d:%02d", Now.Year, Now.Month, Now.Day, Now.Hour, Now.Minute, Now.Second);
 
     ASkyManager* Sky = USkyManagerFunctionLibrary::GetSkyManager(&World);
     if (Sky && Length > 0)
     {
         const float Zone = static_cast<float>(Clock.OffsetUTC + Clock.OffsetDST);
         const bool bDaylightSaving = Clock.OffsetDST != 0;
-        const FEphemeris Sun = Sky->CalculateSunAngle(Clock.Latitude, Clock.Longitude, Zone, bDaylightSaving, Now.Year,
-            Now.Month, Now.Day, Now.Hour, Now.Minute, Now.Second);
+        const FEphemeris Sun = Sky->CalculateSunAngle(
+            Clock.Latitude, Clock.Longitude, Zone, bDaylightSaving, Now.Year, Now.Month, Now.Day, Now.Hour, Now.Minute, Now.Second);
         float Ill = 0, Angle = 0, Phase = 0, Shadow = 0, Limb = 0, Parallactic = 0, Sidereal = 0;
-        const FEphemeris Moon = Sky->CalculateMoonAngle(Clock.Latitude, Clock.Longitude, Zone, bDaylightSaving, Now.Year,
-            Now.Month, Now.Day, Now.Hour, Now.Minute, Now.Second, Ill, Angle, Phase, Shadow, Limb, Parallactic, Sidereal);
-        std::snprintf(Text + Length, sizeof(Text) - static_cast<size_t>(Length),
-            " sun el=%.2f az=%.2f moon el=%.2f lit=%.3f", Sun.elevation * RadToDeg, Sun.azimuth * RadToDeg,
-            Moon.elevation * RadToDeg, Moon.illuminationPhase / 100.0);
+        const FEphemeris Moon = Sky->CalculateMoonAngle(Clock.Latitude, Clock.Longitude, Zone, bDaylightSaving, Now.Year, Now.Month, Now.Day,
+            Now.Hour, Now.Minute, Now.Second, Ill, Angle, Phase, Shadow, Limb, Parallactic, Sidereal);
+        std::snprintf(Text + Length, sizeof(Text) - static_cast<size_t>(Length), " sun el=%.2f az=%.2f moon el=%.2f lit=%.3f",
+            Sun.elevation * RadToDeg, Sun.azimuth * RadToDeg, Moon.elevation * RadToDeg, Moon.illuminationPhase / 100.0);
     }
     return Text;
 }

@@ -33,27 +33,28 @@ UClass* UBuoyancyComponent::StaticClass()
 {
     constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
     constexpr EPropertyFlags Advanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
-    static UClass* Class = DefineClass<UBuoyancyComponent>("/Script/BuoyancyPlugin", "BuoyancyComponent", CLASS_None, [](TClassBuilder<UBuoyancyComponent>& B) {
-        B.Property("OceanManager", &UBuoyancyComponent::OceanManager, Advanced);
-        B.Property("MeshDensity", &UBuoyancyComponent::MeshDensity, Edit);
-        B.Property("FluidDensity", &UBuoyancyComponent::FluidDensity, Edit);
-        B.Property("FluidLinearDamping", &UBuoyancyComponent::FluidLinearDamping, Edit);
-        B.Property("FluidAngularDamping", &UBuoyancyComponent::FluidAngularDamping, Edit);
-        B.Property("VelocityDamper", &UBuoyancyComponent::VelocityDamper, Advanced);
-        B.Property("ClampMaxVelocity", &UBuoyancyComponent::ClampMaxVelocity, Edit);
-        B.Property("MaxUnderwaterVelocity", &UBuoyancyComponent::MaxUnderwaterVelocity, Edit);
-        B.Property("TestPointRadius", &UBuoyancyComponent::TestPointRadius, Edit);
-        B.Property("TestPoints", &UBuoyancyComponent::TestPoints, Edit);
-        B.Property("PointDensityOverride", &UBuoyancyComponent::PointDensityOverride, Advanced);
-        B.Property("DrawDebugPoints", &UBuoyancyComponent::DrawDebugPoints, Advanced);
-        B.Property("StayUprightStiffness", &UBuoyancyComponent::StayUprightStiffness, Advanced);
-        B.Property("StayUprightDamping", &UBuoyancyComponent::StayUprightDamping, Advanced);
-        B.Property("StayUprightDesiredRotation", &UBuoyancyComponent::StayUprightDesiredRotation, Advanced);
-        B.Property("WaveForceMultiplier", &UBuoyancyComponent::WaveForceMultiplier, Advanced);
-        B.Property("EnableStayUprightConstraint", &UBuoyancyComponent::EnableStayUprightConstraint, Advanced);
-        B.Property("EnableWaveForces", &UBuoyancyComponent::EnableWaveForces, Advanced);
-        B.Property("ConstraintComp", &UBuoyancyComponent::ConstraintComp, CPF_None);
-    });
+    static UClass* Class = DefineClass<UBuoyancyComponent>(
+        "/Script/BuoyancyPlugin", "BuoyancyComponent", CLASS_None, [](TClassBuilder<UBuoyancyComponent>& B) {
+            B.Property("OceanManager", &UBuoyancyComponent::OceanManager, Advanced);
+            B.Property("MeshDensity", &UBuoyancyComponent::MeshDensity, Edit);
+            B.Property("FluidDensity", &UBuoyancyComponent::FluidDensity, Edit);
+            B.Property("FluidLinearDamping", &UBuoyancyComponent::FluidLinearDamping, Edit);
+            B.Property("FluidAngularDamping", &UBuoyancyComponent::FluidAngularDamping, Edit);
+            B.Property("VelocityDamper", &UBuoyancyComponent::VelocityDamper, Advanced);
+            B.Property("ClampMaxVelocity", &UBuoyancyComponent::ClampMaxVelocity, Edit);
+            B.Property("MaxUnderwaterVelocity", &UBuoyancyComponent::MaxUnderwaterVelocity, Edit);
+            B.Property("TestPointRadius", &UBuoyancyComponent::TestPointRadius, Edit);
+            B.Property("TestPoints", &UBuoyancyComponent::TestPoints, Edit);
+            B.Property("PointDensityOverride", &UBuoyancyComponent::PointDensityOverride, Advanced);
+            B.Property("DrawDebugPoints", &UBuoyancyComponent::DrawDebugPoints, Advanced);
+            B.Property("StayUprightStiffness", &UBuoyancyComponent::StayUprightStiffness, Advanced);
+            B.Property("StayUprightDamping", &UBuoyancyComponent::StayUprightDamping, Advanced);
+            B.Property("StayUprightDesiredRotation", &UBuoyancyComponent::StayUprightDesiredRotation, Advanced);
+            B.Property("WaveForceMultiplier", &UBuoyancyComponent::WaveForceMultiplier, Advanced);
+            B.Property("EnableStayUprightConstraint", &UBuoyancyComponent::EnableStayUprightConstraint, Advanced);
+            B.Property("EnableWaveForces", &UBuoyancyComponent::EnableWaveForces, Advanced);
+            B.Property("ConstraintComp", &UBuoyancyComponent::ConstraintComp, CPF_None);
+        });
     return Class;
 }
 
@@ -118,8 +119,9 @@ void UBuoyancyComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickTyp
         return;
     }
     // Only primitive components have bodies that simulate.
-    const UPrimitiveComponent* UpdatedBody =
-        static_cast<USceneComponent*>(UpdatedPrimitive) == UpdatedComponent ? UpdatedPrimitive : Cast<UPrimitiveComponent>(UpdatedComponent);
+    const UPrimitiveComponent* UpdatedBody = static_cast<USceneComponent*>(UpdatedPrimitive) == UpdatedComponent
+                                                 ? UpdatedPrimitive
+                                                 : Cast<UPrimitiveComponent>(UpdatedComponent);
     if (!UpdatedBody || !UpdatedBody->IsSimulatingPhysics())
     {
         const FVector Location = UpdatedComponent->GetComponentLocation();

@@ -12,6 +12,6 @@ public:
     bool IsGameModule() const override { return true; }
 };
 
-const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
-    {&UBuoyancyComponent::StaticClass});
+const FModuleRegistration GBuoyancyPluginModule(
+    "BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); }, {&UBuoyancyComponent::StaticClass});
 } // namespace

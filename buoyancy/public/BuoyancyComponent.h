@@ -26,22 +26,22 @@ public:
     ~UBuoyancyComponent() override;
 
     // ---- Reflected properties, in declaration order ----
-    AOceanManager* OceanManager = nullptr;      // the ocean; the world's first when unset at initialisation
-    float MeshDensity = 600.f;                  // density of the body, in the unit of FluidDensity (kg/m³)
-    float FluidDensity = 1025.f;                // density of the water, kg/m³
-    float FluidLinearDamping = 1.f;             // 1/s of linear damping added when every point is under water
-    float FluidAngularDamping = 1.f;            // 1/s of angular damping added when every point is under water
-    FVector VelocityDamper = FVector(0.1f);     // per-axis factor of the velocity damping force, 1/s
-    bool ClampMaxVelocity = false;              // limit the body's speed while under water
-    float MaxUnderwaterVelocity = 1000.f;       // cm/s, the speed limit
-    float TestPointRadius = 10.f;               // cm, radius of the sphere around each test point
-    TArray<FVector> TestPoints;                 // cm, in the updated component's local space before its scale
-    TArray<float> PointDensityOverride;         // element j replaces MeshDensity for test point j
-    bool DrawDebugPoints = false;               // draw the test points
-    float StayUprightStiffness = 50.f;          // 1/s², strength of the stay-upright drive
-    float StayUprightDamping = 5.f;             // 1/s, damping of the stay-upright drive
+    AOceanManager* OceanManager = nullptr;                       // the ocean; the world's first when unset at initialisation
+    float MeshDensity = 600.f;                                   // density of the body, in the unit of FluidDensity (kg/m³)
+    float FluidDensity = 1025.f;                                 // density of the water, kg/m³
+    float FluidLinearDamping = 1.f;                              // 1/s of linear damping added when every point is under water
+    float FluidAngularDamping = 1.f;                             // 1/s of angular damping added when every point is under water
+    FVector VelocityDamper = FVector(0.1f);                      // per-axis factor of the velocity damping force, 1/s
+    bool ClampMaxVelocity = false;                               // limit the body's speed while under water
+    float MaxUnderwaterVelocity = 1000.f;                        // cm/s, the speed limit
+    float TestPointRadius = 10.f;                                // cm, radius of the sphere around each test point
+    TArray<FVector> TestPoints;                                  // cm, in the updated component's local space before its scale
+    TArray<float> PointDensityOverride;                          // element j replaces MeshDensity for test point j
+    bool DrawDebugPoints = false;                                // draw the test points
+    float StayUprightStiffness = 50.f;                           // 1/s², strength of the stay-upright drive
+    float StayUprightDamping = 5.f;                              // 1/s, damping of the stay-upright drive
     FRotator StayUprightDesiredRotation = FRotator::ZeroRotator; // degrees, target rotation of the drive
-    float WaveForceMultiplier = 2.f;            // scale of the wave push
+    float WaveForceMultiplier = 2.f;                             // scale of the wave push
 
     // ---- Engine overrides ----
     void InitializeComponent() override;
@@ -54,8 +54,8 @@ public:
     float GetSignedTestRadius() const { return SignedTestRadius; }
 
 protected:
-    bool EnableStayUprightConstraint = false;       // create the stay-upright constraint
-    bool EnableWaveForces = false;                  // add the wave push
+    bool EnableStayUprightConstraint = false;              // create the stay-upright constraint
+    bool EnableWaveForces = false;                         // add the wave push
     UPhysicsConstraintComponent* ConstraintComp = nullptr; // the stay-upright constraint
 
     /// Creates the constraint once, or updates it, holding UpdatedPrimitive upright against the world.

@@ -200,10 +200,16 @@ public:
         return Index == INDEX_NONE ? nullptr : &Data[static_cast<size_t>(Index)];
     }
     template <typename Predicate>
-    void Sort(Predicate Pred) { std::sort(Data.begin(), Data.end(), Pred); }
+    void Sort(Predicate Pred)
+    {
+        std::sort(Data.begin(), Data.end(), Pred);
+    }
     void Sort() { std::sort(Data.begin(), Data.end()); }
     template <typename Predicate>
-    void StableSort(Predicate Pred) { std::stable_sort(Data.begin(), Data.end(), Pred); }
+    void StableSort(Predicate Pred)
+    {
+        std::stable_sort(Data.begin(), Data.end(), Pred);
+    }
 
     bool operator==(const TArray& Other) const { return Data == Other.Data; }
     bool operator!=(const TArray& Other) const { return Data != Other.Data; }

@@ -8,8 +8,7 @@ namespace
 {
 void DefaultCheckFailure(const char* Message, const std::source_location& Where)
 {
-    std::fprintf(stderr, "%s:%u: %s in %s\n", Where.file_name(), static_cast<unsigned>(Where.line()), Message,
-        Where.function_name());
+    std::fprintf(stderr, "%s:%u: %s in %s\n", Where.file_name(), static_cast<unsigned>(Where.line()), Message, Where.function_name());
     std::abort();
 }
 

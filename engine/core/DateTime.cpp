@@ -81,21 +81,25 @@ int64 FloorDiv(int64 Value, int64 Divisor)
 FDateTime::FDateTime(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second, int32 Millisecond)
 {
     checkf(Validate(Year, Month, Day, Hour, Minute, Second, Millisecond), "FDateTime: invalid date or time field");
-    Ticks = DaysFromCivil(Year, Month, Day) * ETimespan::TicksPerDay + Hour * ETimespan::TicksPerHour
-        + Minute * ETimespan::TicksPerMinute + Second * ETimespan::TicksPerSecond
-        + Millisecond * ETimespan::TicksPerMillisecond;
+    Ticks = DaysFromCivil(Year, Month, Day) * ETimespan::TicksPerDay + Hour * ETimespan::TicksPerHour + Minute * ETimespan::TicksPerMinute +
+            Second * ETimespan::TicksPerSecond + Millisecond * ETimespan::TicksPerMillisecond;
 }
 
 bool FDateTime::Validate(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second, int32 Millisecond)
 {
-    return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInMonth(Year, Month)
-        && Hour >= 0 && Hour <= 23 && Minute >= 0 && Minute <= 59 && Second >= 0 && Second <= 59
-        && Millisecond >= 0 && Millisecond <= 999;
+    return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInMonth(Year, Month) && Hour >= 0 && Hour <= 23 &&
+           Minute >= 0 && Minute <= 59 && Second >= 0 && Second <= 59 && Millisecond >= 0 && Millisecond <= 999;
 }
 
-bool FDateTime::IsInCalendar() const { return Ticks >= 0 && Ticks <= MaxCalendarTicks; }
+bool FDateTime::IsInCalendar() const
+{
+    return Ticks >= 0 && Ticks <= MaxCalendarTicks;
+}
 
-int64 FDateTime::GetCalendarTicks() const { return std::clamp<int64>(Ticks, 0, MaxCalendarTicks); }
+int64 FDateTime::GetCalendarTicks() const
+{
+    return std::clamp<int64>(Ticks, 0, MaxCalendarTicks);
+}
 
 FDateTime FDateTime::GetDate() const
 {
@@ -111,13 +115,25 @@ void FDateTime::GetDate(int32& OutYear, int32& OutMonth, int32& OutDay) const
     OutDay = Date.Day;
 }
 
-int32 FDateTime::GetYear() const { return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).Year; }
+int32 FDateTime::GetYear() const
+{
+    return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).Year;
+}
 
-int32 FDateTime::GetMonth() const { return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).Month; }
+int32 FDateTime::GetMonth() const
+{
+    return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).Month;
+}
 
-int32 FDateTime::GetDay() const { return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).Day; }
+int32 FDateTime::GetDay() const
+{
+    return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).Day;
+}
 
-int32 FDateTime::GetDayOfYear() const { return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).DayOfYear; }
+int32 FDateTime::GetDayOfYear() const
+{
+    return CivilFromDays(GetCalendarTicks() / ETimespan::TicksPerDay).DayOfYear;
+}
 
 EDayOfWeek FDateTime::GetDayOfWeek() const
 {
@@ -150,18 +166,23 @@ int32 FDateTime::GetMillisecond() const
     return static_cast<int32>((GetCalendarTicks() / ETimespan::TicksPerMillisecond) % 1000);
 }
 
-FTimespan FDateTime::GetTimeOfDay() const { return FTimespan(GetCalendarTicks() % ETimespan::TicksPerDay); }
+FTimespan FDateTime::GetTimeOfDay() const
+{
+    return FTimespan(GetCalendarTicks() % ETimespan::TicksPerDay);
+}
 
 double FDateTime::GetJulianDay() const
 {
     // Whole days and the remainder apart, so large tick counts keep the fraction of the day.
     const int64 WholeDays = Ticks / ETimespan::TicksPerDay;
     const int64 Remainder = Ticks % ETimespan::TicksPerDay;
-    return 1721425.5 + static_cast<double>(WholeDays)
-        + static_cast<double>(Remainder) / static_cast<double>(ETimespan::TicksPerDay);
+    return 1721425.5 + static_cast<double>(WholeDays) + static_cast<double>(Remainder) / static_cast<double>(ETimespan::TicksPerDay);
 }
 
-double FDateTime::GetModifiedJulianDay() const { return GetJulianDay() - 2400000.5; }
+double FDateTime::GetModifiedJulianDay() const
+{
+    return GetJulianDay() - 2400000.5;
+}
 
 int64 FDateTime::ToUnixTimestamp() const
 {
@@ -175,8 +196,7 @@ FString FDateTime::ToIso8601() const
     int32 Month = 0;
     int32 Day = 0;
     GetDate(Year, Month, Day);
-    return FString::Printf("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", Year, Month, Day, GetHour(), GetMinute(),
-        GetSecond(), GetMillisecond());
+    return FString::Printf("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", Year, Month, Day, GetHour(), GetMinute(), GetSecond(), GetMillisecond());
 }
 
 FString FDateTime::ToString() const
@@ -202,12 +222,27 @@ int32 FDateTime::DaysInMonth(int32 Year, int32 Month)
     return (Month == 2 && IsLeapYear(Year)) ? 29 : DaysPerMonth[Month - 1];
 }
 
-int32 FDateTime::DaysInYear(int32 Year) { return IsLeapYear(Year) ? 366 : 365; }
+int32 FDateTime::DaysInYear(int32 Year)
+{
+    return IsLeapYear(Year) ? 366 : 365;
+}
 
-bool FDateTime::IsLeapYear(int32 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+bool FDateTime::IsLeapYear(int32 Year)
+{
+    return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+}
 
-FDateTime FDateTime::Now() { return FPlatformTime::LocalNow(); }
+FDateTime FDateTime::Now()
+{
+    return FPlatformTime::LocalNow();
+}
 
-FDateTime FDateTime::UtcNow() { return FPlatformTime::UtcNow(); }
+FDateTime FDateTime::UtcNow()
+{
+    return FPlatformTime::UtcNow();
+}
 
-FDateTime FDateTime::Today() { return Now().GetDate(); }
+FDateTime FDateTime::Today()
+{
+    return Now().GetDate();
+}

@@ -44,13 +44,11 @@ public:
     constexpr explicit FDateTime(int64 InTicks) : Ticks(InTicks) {}
 
     /// The instant of a calendar date and time; the fields must pass Validate (checked).
-    FDateTime(int32 Year, int32 Month, int32 Day, int32 Hour = 0, int32 Minute = 0, int32 Second = 0,
-        int32 Millisecond = 0);
+    FDateTime(int32 Year, int32 Month, int32 Day, int32 Hour = 0, int32 Minute = 0, int32 Second = 0, int32 Millisecond = 0);
 
     /// True if the fields name a real date and time: year 1..9999, month 1..12, day 1..DaysInMonth,
     /// hour 0..23, minute 0..59, second 0..59, millisecond 0..999.
-    static bool Validate(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second,
-        int32 Millisecond);
+    static bool Validate(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second, int32 Millisecond);
 
     /// True if the ticks lie in [MinValue, MaxValue], i.e. the calendar getters need no clamping.
     bool IsInCalendar() const;
@@ -140,22 +138,13 @@ public:
     static constexpr FDateTime MaxValue() { return FDateTime(MaxCalendarTicks); }
 
     /// Instant moved later by a span, saturating at the int64 tick limits.
-    FDateTime operator+(const FTimespan& Span) const
-    {
-        return FDateTime(TimeTicks::SaturatingAdd(Ticks, Span.GetTicks()));
-    }
+    FDateTime operator+(const FTimespan& Span) const { return FDateTime(TimeTicks::SaturatingAdd(Ticks, Span.GetTicks())); }
 
     /// Instant moved earlier by a span, saturating at the int64 tick limits.
-    FDateTime operator-(const FTimespan& Span) const
-    {
-        return FDateTime(TimeTicks::SaturatingSub(Ticks, Span.GetTicks()));
-    }
+    FDateTime operator-(const FTimespan& Span) const { return FDateTime(TimeTicks::SaturatingSub(Ticks, Span.GetTicks())); }
 
     /// Span from Other to this instant, saturating at the int64 tick limits.
-    FTimespan operator-(const FDateTime& Other) const
-    {
-        return FTimespan(TimeTicks::SaturatingSub(Ticks, Other.Ticks));
-    }
+    FTimespan operator-(const FDateTime& Other) const { return FTimespan(TimeTicks::SaturatingSub(Ticks, Other.Ticks)); }
 
     /// Moves later in place, saturating.
     FDateTime& operator+=(const FTimespan& Span) { return *this = *this + Span; }

@@ -28,7 +28,10 @@ public:
     T Get(const T& DefaultValue) const { return Value.value_or(DefaultValue); }
     void Reset() { Value.reset(); }
     template <typename... ArgsType>
-    T& Emplace(ArgsType&&... Args) { return Value.emplace(static_cast<ArgsType&&>(Args)...); }
+    T& Emplace(ArgsType&&... Args)
+    {
+        return Value.emplace(static_cast<ArgsType&&>(Args)...);
+    }
     bool operator==(const TOptional& Other) const { return Value == Other.Value; }
 
 private:

@@ -46,8 +46,7 @@ timespec ReadRealtime()
 FDateTime MachineUtcNow()
 {
     const timespec Now = ReadRealtime();
-    return FDateTime(UnixEpochTicks + static_cast<int64>(Now.tv_sec) * ETimespan::TicksPerSecond
-        + Now.tv_nsec / ETimespan::NanosecondsPerTick);
+    return FDateTime(UnixEpochTicks + static_cast<int64>(Now.tv_sec) * ETimespan::TicksPerSecond + Now.tv_nsec / ETimespan::NanosecondsPerTick);
 }
 
 FDateTime MachineLocalNow()
@@ -82,8 +81,7 @@ FDateTime FPlatformTime::UtcNow()
     return Clock ? Clock() : MachineUtcNow();
 }
 
-void FPlatformTime::SystemTime(int32& Year, int32& Month, int32& DayOfWeek, int32& Day, int32& Hour, int32& Min,
-    int32& Sec, int32& MSec)
+void FPlatformTime::SystemTime(int32& Year, int32& Month, int32& DayOfWeek, int32& Day, int32& Hour, int32& Min, int32& Sec, int32& MSec)
 {
     const FDateTime Now = LocalNow();
     Now.GetDate(Year, Month, Day);
@@ -103,7 +101,10 @@ void FPlatformTime::SetClockOverride(FClock LocalClock, FClock UtcClock)
     Overrides.Utc = Overrides.Local ? std::move(UtcClock) : FClock();
 }
 
-void FPlatformTime::ClearClockOverride() { SetClockOverride({}, {}); }
+void FPlatformTime::ClearClockOverride()
+{
+    SetClockOverride({}, {});
+}
 
 double FPlatformTime::Seconds()
 {

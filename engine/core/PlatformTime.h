@@ -22,8 +22,7 @@ struct FPlatformTime
 
     /// Local wall-clock time split into fields: Year, Month 1..12, DayOfWeek 0..6 with 0 = Sunday,
     /// Day 1..31, Hour 0..23, Min 0..59, Sec 0..59, MSec 0..999. Reads LocalNow().
-    static void SystemTime(int32& Year, int32& Month, int32& DayOfWeek, int32& Day, int32& Hour, int32& Min,
-        int32& Sec, int32& MSec);
+    static void SystemTime(int32& Year, int32& Month, int32& DayOfWeek, int32& Day, int32& Hour, int32& Min, int32& Sec, int32& MSec);
 
     /// Replaces the wall clock: LocalNow returns LocalClock(); UtcNow returns UtcClock(), or
     /// LocalClock() when UtcClock is empty. An empty LocalClock restores the machine clock.

@@ -47,8 +47,7 @@ bool FString::Equals(const FString& Other, ESearchCase::Type Case) const
 
 int32 FString::Find(const FString& Sub, ESearchCase::Type Case) const
 {
-    const auto It = std::search(Data.begin(), Data.end(), Sub.Data.begin(), Sub.Data.end(),
-        [Case](char A, char B) { return SameChar(A, B, Case); });
+    const auto It = std::search(Data.begin(), Data.end(), Sub.Data.begin(), Sub.Data.end(), [Case](char A, char B) { return SameChar(A, B, Case); });
     return It == Data.end() && !Sub.Data.empty() ? INDEX_NONE : static_cast<int32>(It - Data.begin());
 }
 

@@ -17,7 +17,7 @@ enum Type
     CaseSensitive,
     IgnoreCase,
 };
-}
+} // namespace ESearchCase
 
 class FString
 {

@@ -8,8 +8,7 @@ namespace
 int64 FieldsToTicks(int32 Days, int32 Hours, int32 Minutes, int32 Seconds, int32 FractionNano)
 {
     const int64 Fields[] = {Days, Hours, Minutes, Seconds};
-    const int64 TicksPerField[] = {
-        ETimespan::TicksPerDay, ETimespan::TicksPerHour, ETimespan::TicksPerMinute, ETimespan::TicksPerSecond};
+    const int64 TicksPerField[] = {ETimespan::TicksPerDay, ETimespan::TicksPerHour, ETimespan::TicksPerMinute, ETimespan::TicksPerSecond};
     int64 Total = static_cast<int64>(FractionNano) / ETimespan::NanosecondsPerTick;
     bool bOverflow = false;
     for (int32 Index = 0; Index < 4; ++Index)
@@ -35,23 +34,32 @@ int64 UnitsToTicks(double Value, int64 TicksPerUnit)
 
 FTimespan::FTimespan(int32 Hours, int32 Minutes, int32 Seconds) : Ticks(FieldsToTicks(0, Hours, Minutes, Seconds, 0)) {}
 
-FTimespan::FTimespan(int32 Days, int32 Hours, int32 Minutes, int32 Seconds)
-    : Ticks(FieldsToTicks(Days, Hours, Minutes, Seconds, 0))
-{
-}
+FTimespan::FTimespan(int32 Days, int32 Hours, int32 Minutes, int32 Seconds) : Ticks(FieldsToTicks(Days, Hours, Minutes, Seconds, 0)) {}
 
 FTimespan::FTimespan(int32 Days, int32 Hours, int32 Minutes, int32 Seconds, int32 FractionNano)
     : Ticks(FieldsToTicks(Days, Hours, Minutes, Seconds, FractionNano))
 {
 }
 
-FTimespan FTimespan::FromDays(double Days) { return FTimespan(UnitsToTicks(Days, ETimespan::TicksPerDay)); }
+FTimespan FTimespan::FromDays(double Days)
+{
+    return FTimespan(UnitsToTicks(Days, ETimespan::TicksPerDay));
+}
 
-FTimespan FTimespan::FromHours(double Hours) { return FTimespan(UnitsToTicks(Hours, ETimespan::TicksPerHour)); }
+FTimespan FTimespan::FromHours(double Hours)
+{
+    return FTimespan(UnitsToTicks(Hours, ETimespan::TicksPerHour));
+}
 
-FTimespan FTimespan::FromMinutes(double Minutes) { return FTimespan(UnitsToTicks(Minutes, ETimespan::TicksPerMinute)); }
+FTimespan FTimespan::FromMinutes(double Minutes)
+{
+    return FTimespan(UnitsToTicks(Minutes, ETimespan::TicksPerMinute));
+}
 
-FTimespan FTimespan::FromSeconds(double Seconds) { return FTimespan(UnitsToTicks(Seconds, ETimespan::TicksPerSecond)); }
+FTimespan FTimespan::FromSeconds(double Seconds)
+{
+    return FTimespan(UnitsToTicks(Seconds, ETimespan::TicksPerSecond));
+}
 
 FTimespan FTimespan::FromMilliseconds(double Milliseconds)
 {

@@ -54,7 +54,7 @@ public:
     struct FClientSubobject
     {
         TWeakObjectPtr<UActorComponent> Component; // the copy's component
-        const UClass* NetClass = nullptr;           // the server's class of it, whose layout its values follow
+        const UClass* NetClass = nullptr;          // the server's class of it, whose layout its values follow
         bool bCreatedByNet = false;                // created because the copy had none of that name
         bool bSet = false;                         // the index is in use
     };

@@ -133,7 +133,8 @@ FEnetTransport::~FEnetTransport()
     }
     enet_host_flush(Host);
     auto& Registered = Hosts();
-    Registered.erase(std::remove_if(Registered.begin(), Registered.end(), [this](const auto& Entry) { return Entry.second == this; }), Registered.end());
+    Registered.erase(
+        std::remove_if(Registered.begin(), Registered.end(), [this](const auto& Entry) { return Entry.second == this; }), Registered.end());
     enet_host_destroy(Host);
 }
 
@@ -193,7 +194,8 @@ void FEnetTransport::Poll(TArray<FNetTransportEvent>& OutEvents)
                 OutEvents.Add(std::move(Out));
             }
             break;
-        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
         }
     }
 }

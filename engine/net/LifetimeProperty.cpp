@@ -33,6 +33,4 @@ void AActor::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimePr
     DoRepLifetime(OutLifetimeProps, AActor::StaticClass(), "Instigator");
 }
 
-void UActorComponent::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& /*OutLifetimeProps*/) const
-{
-}
+void UActorComponent::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& /*OutLifetimeProps*/) const {}

@@ -100,7 +100,8 @@ public:
     std::vector<FEntry> TakeDue(FQueue& Queue)
     {
         std::vector<FEntry> Due;
-        auto Split = std::stable_partition(Queue.Entries.begin(), Queue.Entries.end(), [this](const FEntry& Entry) { return Entry.DeliverFrame > Frame; });
+        auto Split = std::stable_partition(
+            Queue.Entries.begin(), Queue.Entries.end(), [this](const FEntry& Entry) { return Entry.DeliverFrame > Frame; });
         std::move(Split, Queue.Entries.end(), std::back_inserter(Due));
         Queue.Entries.erase(Split, Queue.Entries.end());
         std::sort(Due.begin(), Due.end(), [](const FEntry& A, const FEntry& B) {
@@ -128,8 +129,12 @@ void AppendEvent(TArray<FNetTransportEvent>& OutEvents, FEntry& Entry, FNetPeerI
     Event.Peer = Peer;
     switch (Entry.Kind)
     {
-    case EEntryKind::Connect: Event.Type = FNetTransportEvent::EType::Connected; break;
-    case EEntryKind::Disconnect: Event.Type = FNetTransportEvent::EType::Disconnected; break;
+    case EEntryKind::Connect:
+        Event.Type = FNetTransportEvent::EType::Connected;
+        break;
+    case EEntryKind::Disconnect:
+        Event.Type = FNetTransportEvent::EType::Disconnected;
+        break;
     case EEntryKind::Data:
         Event.Type = FNetTransportEvent::EType::Received;
         Event.Lane = Entry.Lane;

@@ -17,12 +17,12 @@
 
 struct FLoopbackSettings
 {
-    int32 LatencyFrames = 0;        // extra frames every packet takes
-    float UnreliableLoss = 0.f;     // chance an unreliable packet is lost, 0..1
-    float ReliableLoss = 0.f;       // chance a reliable packet needs a resend, 0..1 (each resend can fail again)
-    int32 ResendDelayFrames = 2;    // frames one resend takes
-    float ReorderChance = 0.f;      // chance an unreliable packet arrives after the next one, 0..1
-    int32 Seed = 1;                 // seed of the loss and reordering draws
+    int32 LatencyFrames = 0;     // extra frames every packet takes
+    float UnreliableLoss = 0.f;  // chance an unreliable packet is lost, 0..1
+    float ReliableLoss = 0.f;    // chance a reliable packet needs a resend, 0..1 (each resend can fail again)
+    int32 ResendDelayFrames = 2; // frames one resend takes
+    float ReorderChance = 0.f;   // chance an unreliable packet arrives after the next one, 0..1
+    int32 Seed = 1;              // seed of the loss and reordering draws
 };
 
 class FLoopbackNetwork

@@ -44,7 +44,7 @@ public:
     /// A remote call serialised at call time, sent at the next flush.
     struct FQueuedCall
     {
-        uint32 GUID = 0;           // target actor
+        uint32 GUID = 0; // target actor
         ENetLane Lane = ENetLane::Reliable;
         std::vector<uint8> Payload; // the whole RemoteCall payload
     };
@@ -56,9 +56,9 @@ public:
     TWeakObjectPtr<APlayerController> PlayerController;
     FNetPacketBuilder ReliablePackets;
     FNetPacketBuilder UnreliablePackets;
-    TArray<uint32> PendingOpens;          // server: actors to open at the next flush
-    TArray<FQueuedCall> QueuedCalls;      // in call order
-    TArray<uint32> ChannelsWithDeferred;  // server: channels holding deferred handles
+    TArray<uint32> PendingOpens;            // server: actors to open at the next flush
+    TArray<FQueuedCall> QueuedCalls;        // in call order
+    TArray<uint32> ChannelsWithDeferred;    // server: channels holding deferred handles
     TNetObjectSlotMap<uint32> GUIDsByActor; // client: net GUID of each copy
     bool bClosed = false;
     int64 BytesSentLastFlush = 0;

@@ -26,12 +26,18 @@ const char* DescribeReadError(ENetReadError Error)
 {
     switch (Error)
     {
-    case ENetReadError::None: return "trailing or unexpected bytes";
-    case ENetReadError::Truncated: return "truncated";
-    case ENetReadError::BadArrayLength: return "array or string length out of range";
-    case ENetReadError::BadValue: return "value out of range";
-    case ENetReadError::BadClass: return "unknown or unsuitable class";
-    case ENetReadError::BadReference: return "malformed object reference";
+    case ENetReadError::None:
+        return "trailing or unexpected bytes";
+    case ENetReadError::Truncated:
+        return "truncated";
+    case ENetReadError::BadArrayLength:
+        return "array or string length out of range";
+    case ENetReadError::BadValue:
+        return "value out of range";
+    case ENetReadError::BadClass:
+        return "unknown or unsuitable class";
+    case ENetReadError::BadReference:
+        return "malformed object reference";
     }
     return "malformed";
 }
@@ -81,7 +87,8 @@ FNetDriver::~FNetDriver()
     Shutdown();
     FWorldDelegates::OnWorldCleanup.Remove(WorldCleanupHandle);
     auto& Registered = Drivers();
-    Registered.erase(std::remove_if(Registered.begin(), Registered.end(), [this](const auto& Entry) { return Entry.second == this; }), Registered.end());
+    Registered.erase(
+        std::remove_if(Registered.begin(), Registered.end(), [this](const auto& Entry) { return Entry.second == this; }), Registered.end());
 }
 
 void FNetDriver::OnWorldCleanup(UWorld* CleanedWorld)
@@ -227,7 +234,8 @@ bool FNetDriver::CheckPacket(FNetConnection& Connection, const TArray<uint8>& Da
         }
         return false;
     }
-    LogDrop(Check == ENetPacketCheck::BadHeader ? "rejected a packet of %llu bytes: not this wire format" : "rejected a packet of %llu bytes: bad framing",
+    LogDrop(Check == ENetPacketCheck::BadHeader ? "rejected a packet of %llu bytes: not this wire format"
+                                                : "rejected a packet of %llu bytes: bad framing",
         static_cast<uint64>(Data.Num()));
     return false;
 }

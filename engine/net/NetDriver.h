@@ -58,19 +58,19 @@ struct FNetMessageView;
 
 struct FNetServerSettings
 {
-    ENetMode NetMode = NM_DedicatedServer;    // NM_DedicatedServer or NM_ListenServer
-    UClass* PlayerControllerClass = nullptr;  // spawned per client; APlayerController when null
-    int32 ChecksBeforeQuiet = 8;              // unchanged looks before an actor counts as quiet
-    int32 QuietCheckInterval = 4;             // frames between looks at a quiet actor; 1 looks every frame
-    int32 SweepFrames = 32;                   // frames in which a rolling sweep passes every actor of a level
+    ENetMode NetMode = NM_DedicatedServer;   // NM_DedicatedServer or NM_ListenServer
+    UClass* PlayerControllerClass = nullptr; // spawned per client; APlayerController when null
+    int32 ChecksBeforeQuiet = 8;             // unchanged looks before an actor counts as quiet
+    int32 QuietCheckInterval = 4;            // frames between looks at a quiet actor; 1 looks every frame
+    int32 SweepFrames = 32;                  // frames in which a rolling sweep passes every actor of a level
 };
 
 class FNetDriver
 {
 public:
     /// A server for World (its net mode becomes Settings.NetMode), listening through Transport.
-    static std::unique_ptr<FNetDriver> CreateServer(UWorld* World, std::unique_ptr<INetTransport> Transport,
-        const FNetServerSettings& Settings = FNetServerSettings());
+    static std::unique_ptr<FNetDriver> CreateServer(
+        UWorld* World, std::unique_ptr<INetTransport> Transport, const FNetServerSettings& Settings = FNetServerSettings());
     /// A client for World (its net mode becomes NM_Client), connecting through Transport.
     static std::unique_ptr<FNetDriver> CreateClient(UWorld* World, std::unique_ptr<INetTransport> Transport);
     /// The driver of a world, or null.
@@ -169,8 +169,8 @@ private:
     bool IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const;
     void WriteOpens(FNetConnection& Connection);
     void OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit);
-    void WriteSubobjectOpen(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub,
-        FObjectMap& Map);
+    void WriteSubobjectOpen(
+        FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub, FObjectMap& Map);
     void WriteCalls(FNetConnection& Connection);
     void WriteDeltas(const TArray<FNetConnection*>& Open);
     void WriteDeferred(FNetConnection& Connection);
@@ -181,8 +181,8 @@ private:
         Delta,    // changes: values that differ from the shadow, initial-only ones never
         Deferred, // values of an open whose references had not resolved: those that differ now
     };
-    void WriteObjectDelta(FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles,
-        EBlockKind Kind);
+    void WriteObjectDelta(
+        FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind);
     void WriteCloses(FNetConnection& Connection);
     int32 WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
         const TArray<int32>& Handles, EBlockKind Kind, FObjectMap& Map);
@@ -234,18 +234,18 @@ private:
     struct FLevelScan
     {
         const ULevel* Level = nullptr;
-        int32 Count = 0;             // actors the last flush saw
+        int32 Count = 0;              // actors the last flush saw
         const AActor* Last = nullptr; // the last of them
-        int32 SweepCursor = 0;       // next index of the rolling sweep
+        int32 SweepCursor = 0;        // next index of the rolling sweep
     };
     std::vector<FLevelScan> LevelScans;
     TArray<TWeakObjectPtr<AActor>> WaitingActors; // replicated but not yet in play
     std::unordered_map<uint32, FNetworkObjectInfo*> InfosByGUID;
     TNetObjectSlotMap<FNetworkObjectInfo*> InfosByActor;
-    TArray<FNetworkObjectInfo*> DirtyInfos;  // changed at this flush
-    TArray<FNetworkObjectInfo*> ClosingInfos; // leaving at this flush
+    TArray<FNetworkObjectInfo*> DirtyInfos;       // changed at this flush
+    TArray<FNetworkObjectInfo*> ClosingInfos;     // leaving at this flush
     TArray<FNetworkObjectInfo*> SubobjectChanges; // with components found or closed at this flush
-    TArray<FActorChannel*> OpenedChannels;   // opened by this flush
+    TArray<FActorChannel*> OpenedChannels;        // opened by this flush
     uint32 NextGUID = 1;
     uint64 OpenVisitCounter = 0;
 

@@ -60,7 +60,8 @@ bool CheckPropertyValue(FNetReader& Reader, const FProperty& Property)
 {
     alignas(16) uint8 Small[128];
     const bool bSmall = Property.GetSize() <= static_cast<int32>(sizeof(Small)) && Property.GetAlignment() <= 16;
-    void* Value = bSmall ? static_cast<void*>(Small) : ::operator new(static_cast<size_t>(Property.GetSize()), std::align_val_t(static_cast<size_t>(Property.GetAlignment())));
+    void* Value = bSmall ? static_cast<void*>(Small)
+                         : ::operator new(static_cast<size_t>(Property.GetSize()), std::align_val_t(static_cast<size_t>(Property.GetAlignment())));
     Property.InitializeValue(Value);
     const bool bOk = Property.NetDeserialize(Reader, Value);
     Property.DestroyValue(Value);
@@ -106,7 +107,8 @@ void FNetDriver::ClientHandleEvent(FNetTransportEvent& Event)
         if (!ServerConnection)
         {
             const int32 MaxPacket = Transport->GetMaxPacketSize();
-            ServerConnection = std::make_unique<FNetConnection>(Event.Peer, 0, std::min(ReliablePacketLimit, MaxPacket), std::min(UnreliablePacketLimit, MaxPacket));
+            ServerConnection = std::make_unique<FNetConnection>(
+                Event.Peer, 0, std::min(ReliablePacketLimit, MaxPacket), std::min(UnreliablePacketLimit, MaxPacket));
             NetLogf(ENetLogLevel::Log, "connected to server %u", Event.Peer);
         }
         break;
@@ -164,12 +166,24 @@ void FNetDriver::ClientReceive(const TArray<uint8>& Data)
         const uint8* Payload = Data.GetData() + Message.Offset;
         switch (Message.Type)
         {
-        case ENetMessage::ChannelOpen: ClientReceiveOpen(Payload, Message.Length); break;
-        case ENetMessage::SubobjectOpen: ClientReceiveSubobjectOpen(Payload, Message.Length); break;
-        case ENetMessage::RemoteCall: ClientReceiveCall(Payload, Message.Length); break;
-        case ENetMessage::PropertyDelta: ClientReceiveDelta(Payload, Message.Length); break;
-        case ENetMessage::SubobjectClose: ClientReceiveSubobjectClose(Payload, Message.Length); break;
-        case ENetMessage::ChannelClose: ClientReceiveClose(Payload, Message.Length); break;
+        case ENetMessage::ChannelOpen:
+            ClientReceiveOpen(Payload, Message.Length);
+            break;
+        case ENetMessage::SubobjectOpen:
+            ClientReceiveSubobjectOpen(Payload, Message.Length);
+            break;
+        case ENetMessage::RemoteCall:
+            ClientReceiveCall(Payload, Message.Length);
+            break;
+        case ENetMessage::PropertyDelta:
+            ClientReceiveDelta(Payload, Message.Length);
+            break;
+        case ENetMessage::SubobjectClose:
+            ClientReceiveSubobjectClose(Payload, Message.Length);
+            break;
+        case ENetMessage::ChannelClose:
+            ClientReceiveClose(Payload, Message.Length);
+            break;
         default:
             ++Stats.DroppedMessages;
             LogDrop("dropped a message of unknown type %llu", static_cast<uint64>(Message.Type));
@@ -201,7 +215,8 @@ bool FNetDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRe
     check(!bApply || Object != nullptr);
     if (const FRepProperty* Rep = Layout.FindProperty(Handle))
     {
-        return bApply ? Rep->Property->NetDeserialize(Reader, Rep->Property->ContainerPtrToValuePtr(Object)) : CheckPropertyValue(Reader, *Rep->Property);
+        return bApply ? Rep->Property->NetDeserialize(Reader, Rep->Property->ContainerPtrToValuePtr(Object))
+                      : CheckPropertyValue(Reader, *Rep->Property);
     }
     AActor* Copy = static_cast<AActor*>(Object);
     switch (Handle)
@@ -255,7 +270,9 @@ bool FNetDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRe
         }
         break;
     }
-    default: Reader.SetError(ENetReadError::BadValue); break;
+    default:
+        Reader.SetError(ENetReadError::BadValue);
+        break;
     }
     return !Reader.IsError();
 }
@@ -491,7 +508,8 @@ void FNetDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
         return;
     }
     FActorChannel* Channel = ServerConnection->FindChannel(GUID);
-    if (!Channel || SubIndex == 0 || SubIndex >= static_cast<uint32>(Channel->Subobjects.Num()) || !Channel->Subobjects[static_cast<int32>(SubIndex)].bSet)
+    if (!Channel || SubIndex == 0 || SubIndex >= static_cast<uint32>(Channel->Subobjects.Num()) ||
+        !Channel->Subobjects[static_cast<int32>(SubIndex)].bSet)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;

@@ -115,7 +115,8 @@ void FNetDriver::ServerAddConnection(FNetPeerId Peer)
         ++Slot;
     }
     const int32 MaxPacket = Transport->GetMaxPacketSize();
-    auto Connection = std::make_unique<FNetConnection>(Peer, Slot, std::min(ReliablePacketLimit, MaxPacket), std::min(UnreliablePacketLimit, MaxPacket));
+    auto Connection = std::make_unique<FNetConnection>(
+        Peer, Slot, std::min(ReliablePacketLimit, MaxPacket), std::min(UnreliablePacketLimit, MaxPacket));
     UClass* ControllerClass = ServerSettings.PlayerControllerClass ? ServerSettings.PlayerControllerClass : APlayerController::StaticClass();
     FActorSpawnParameters Params;
     Params.bNoFail = true;
@@ -247,12 +248,18 @@ bool FNetDriver::IsConditionMet(ELifetimeCondition Condition, const AActor* Acto
 {
     switch (Condition)
     {
-    case COND_None: return true;
-    case COND_InitialOnly: return bInitial;
-    case COND_OwnerOnly: return GetOwningConnection(Actor) == &Connection;
-    case COND_SkipOwner: return GetOwningConnection(Actor) != &Connection;
-    case COND_SimulatedOnly: return GetRoleFor(Actor, Connection) == ROLE_SimulatedProxy;
-    case COND_AutonomousOnly: return GetRoleFor(Actor, Connection) == ROLE_AutonomousProxy;
+    case COND_None:
+        return true;
+    case COND_InitialOnly:
+        return bInitial;
+    case COND_OwnerOnly:
+        return GetOwningConnection(Actor) == &Connection;
+    case COND_SkipOwner:
+        return GetOwningConnection(Actor) != &Connection;
+    case COND_SimulatedOnly:
+        return GetRoleFor(Actor, Connection) == ROLE_SimulatedProxy;
+    case COND_AutonomousOnly:
+        return GetRoleFor(Actor, Connection) == ROLE_AutonomousProxy;
     }
     return false;
 }
@@ -337,7 +344,8 @@ void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payl
     if (!Function->Validate(Target, Params.GetData()))
     {
         ++Stats.ValidationFailures;
-        NetLogf(ENetLogLevel::Warning, "RPC_ValidateFailed: %s_Validate; closing the connection of client %u", *Function->GetName(), Connection.GetPeer());
+        NetLogf(ENetLogLevel::Warning, "RPC_ValidateFailed: %s_Validate; closing the connection of client %u", *Function->GetName(),
+            Connection.GetPeer());
         ServerRemoveConnection(Connection, true);
         return;
     }
@@ -776,10 +784,17 @@ void FNetDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connectio
     const AActor* Actor = static_cast<const AActor*>(Object);
     switch (Handle)
     {
-    case RepHandle_Role: Writer.WriteByte(static_cast<uint8>(GetRoleFor(Actor, Connection))); break;
-    case RepHandle_Attachment: WriteAttachment(Writer, Actor); break;
-    case RepHandle_Movement: WriteTransform(Writer, Actor->GetActorTransform(), WorldOrigin(Actor)); break;
-    default: check(false);
+    case RepHandle_Role:
+        Writer.WriteByte(static_cast<uint8>(GetRoleFor(Actor, Connection)));
+        break;
+    case RepHandle_Attachment:
+        WriteAttachment(Writer, Actor);
+        break;
+    case RepHandle_Movement:
+        WriteTransform(Writer, Actor->GetActorTransform(), WorldOrigin(Actor));
+        break;
+    default:
+        check(false);
     }
 }
 

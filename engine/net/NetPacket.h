@@ -80,9 +80,9 @@ struct FNetMessageView
 enum class ENetPacketCheck : uint8
 {
     Ok,
-    BadHeader,   // not this wire format
-    BadVersion,  // this wire format, another version
-    BadFraming,  // truncated, oversized, or messages that do not fill the packet exactly
+    BadHeader,  // not this wire format
+    BadVersion, // this wire format, another version
+    BadFraming, // truncated, oversized, or messages that do not fill the packet exactly
 };
 
 /// Checks a packet's header and framing and lists its messages; nothing is decoded.

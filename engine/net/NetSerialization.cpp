@@ -81,18 +81,54 @@ bool ForEachField(const UStruct* Struct, TVisit&& Visit)
 }
 } // namespace
 
-void NetWriteValue(FNetWriter& Writer, bool Value) { Writer.WriteByte(Value ? 1 : 0); }
-void NetWriteValue(FNetWriter& Writer, uint8 Value) { Writer.WriteByte(Value); }
-void NetWriteValue(FNetWriter& Writer, int32 Value) { Writer.WriteInt(Value); }
-void NetWriteValue(FNetWriter& Writer, uint32 Value) { Writer.WriteUInt(Value); }
-void NetWriteValue(FNetWriter& Writer, int64 Value) { Writer.WriteInt(Value); }
-void NetWriteValue(FNetWriter& Writer, float Value) { Writer.WriteFloat(Value); }
-void NetWriteValue(FNetWriter& Writer, double Value) { Writer.WriteDouble(Value); }
-void NetWriteValue(FNetWriter& Writer, const FString& Value) { Writer.WriteString(Value); }
-void NetWriteValue(FNetWriter& Writer, const FName& Value) { Writer.WriteName(Value); }
-void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantize& Value) { WriteQuantized(Writer, Value, 1.0); }
-void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantize10& Value) { WriteQuantized(Writer, Value, 10.0); }
-void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantize100& Value) { WriteQuantized(Writer, Value, 100.0); }
+void NetWriteValue(FNetWriter& Writer, bool Value)
+{
+    Writer.WriteByte(Value ? 1 : 0);
+}
+void NetWriteValue(FNetWriter& Writer, uint8 Value)
+{
+    Writer.WriteByte(Value);
+}
+void NetWriteValue(FNetWriter& Writer, int32 Value)
+{
+    Writer.WriteInt(Value);
+}
+void NetWriteValue(FNetWriter& Writer, uint32 Value)
+{
+    Writer.WriteUInt(Value);
+}
+void NetWriteValue(FNetWriter& Writer, int64 Value)
+{
+    Writer.WriteInt(Value);
+}
+void NetWriteValue(FNetWriter& Writer, float Value)
+{
+    Writer.WriteFloat(Value);
+}
+void NetWriteValue(FNetWriter& Writer, double Value)
+{
+    Writer.WriteDouble(Value);
+}
+void NetWriteValue(FNetWriter& Writer, const FString& Value)
+{
+    Writer.WriteString(Value);
+}
+void NetWriteValue(FNetWriter& Writer, const FName& Value)
+{
+    Writer.WriteName(Value);
+}
+void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantize& Value)
+{
+    WriteQuantized(Writer, Value, 1.0);
+}
+void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantize10& Value)
+{
+    WriteQuantized(Writer, Value, 10.0);
+}
+void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantize100& Value)
+{
+    WriteQuantized(Writer, Value, 100.0);
+}
 
 void NetWriteValue(FNetWriter& Writer, const FVector_NetQuantizeNormal& Value)
 {
@@ -111,17 +147,50 @@ bool NetReadValue(FNetReader& Reader, bool& Out)
     return Assign(Reader, Out, Byte == 1);
 }
 
-bool NetReadValue(FNetReader& Reader, uint8& Out) { return Assign(Reader, Out, Reader.ReadByte()); }
-bool NetReadValue(FNetReader& Reader, int32& Out) { return Assign(Reader, Out, Reader.ReadInt32()); }
-bool NetReadValue(FNetReader& Reader, uint32& Out) { return Assign(Reader, Out, Reader.ReadUInt32()); }
-bool NetReadValue(FNetReader& Reader, int64& Out) { return Assign(Reader, Out, Reader.ReadInt()); }
-bool NetReadValue(FNetReader& Reader, float& Out) { return Assign(Reader, Out, Reader.ReadFloat()); }
-bool NetReadValue(FNetReader& Reader, double& Out) { return Assign(Reader, Out, Reader.ReadDouble()); }
-bool NetReadValue(FNetReader& Reader, FString& Out) { return Assign(Reader, Out, Reader.ReadString()); }
-bool NetReadValue(FNetReader& Reader, FName& Out) { return Assign(Reader, Out, Reader.ReadName()); }
-bool NetReadValue(FNetReader& Reader, FVector_NetQuantize& Out) { return ReadQuantized(Reader, Out, 1.0); }
-bool NetReadValue(FNetReader& Reader, FVector_NetQuantize10& Out) { return ReadQuantized(Reader, Out, 10.0); }
-bool NetReadValue(FNetReader& Reader, FVector_NetQuantize100& Out) { return ReadQuantized(Reader, Out, 100.0); }
+bool NetReadValue(FNetReader& Reader, uint8& Out)
+{
+    return Assign(Reader, Out, Reader.ReadByte());
+}
+bool NetReadValue(FNetReader& Reader, int32& Out)
+{
+    return Assign(Reader, Out, Reader.ReadInt32());
+}
+bool NetReadValue(FNetReader& Reader, uint32& Out)
+{
+    return Assign(Reader, Out, Reader.ReadUInt32());
+}
+bool NetReadValue(FNetReader& Reader, int64& Out)
+{
+    return Assign(Reader, Out, Reader.ReadInt());
+}
+bool NetReadValue(FNetReader& Reader, float& Out)
+{
+    return Assign(Reader, Out, Reader.ReadFloat());
+}
+bool NetReadValue(FNetReader& Reader, double& Out)
+{
+    return Assign(Reader, Out, Reader.ReadDouble());
+}
+bool NetReadValue(FNetReader& Reader, FString& Out)
+{
+    return Assign(Reader, Out, Reader.ReadString());
+}
+bool NetReadValue(FNetReader& Reader, FName& Out)
+{
+    return Assign(Reader, Out, Reader.ReadName());
+}
+bool NetReadValue(FNetReader& Reader, FVector_NetQuantize& Out)
+{
+    return ReadQuantized(Reader, Out, 1.0);
+}
+bool NetReadValue(FNetReader& Reader, FVector_NetQuantize10& Out)
+{
+    return ReadQuantized(Reader, Out, 10.0);
+}
+bool NetReadValue(FNetReader& Reader, FVector_NetQuantize100& Out)
+{
+    return ReadQuantized(Reader, Out, 100.0);
+}
 
 bool NetReadValue(FNetReader& Reader, FVector_NetQuantizeNormal& Out)
 {

@@ -65,7 +65,7 @@ bool NetReadStructFields(FNetReader& Reader, const UScriptStruct* Struct, void* 
 
 template <typename T>
 concept CNetQuantizedVector = std::same_as<T, FVector_NetQuantize> || std::same_as<T, FVector_NetQuantize10> ||
-                              std::same_as<T, FVector_NetQuantize100> || std::same_as<T, FVector_NetQuantizeNormal>;
+    std::same_as<T, FVector_NetQuantize100> || std::same_as<T, FVector_NetQuantizeNormal>;
 
 /// Value types whose every change shows in their bytes and that have no padding: numbers,
 /// enumerations, pointers, padding-free plain structures, and vectors.

@@ -47,7 +47,8 @@ FRepLayout::FRepLayout(const UClass* Class)
     // Properties flagged replicated at registration but listed by no override.
     for (const FProperty* Property : Class->GetProperties())
     {
-        const bool bListed = std::any_of(Properties.begin(), Properties.end(), [Property](const FRepProperty& Rep) { return Rep.Property == Property; });
+        const bool bListed = std::any_of(
+            Properties.begin(), Properties.end(), [Property](const FRepProperty& Rep) { return Rep.Property == Property; });
         if (Property->HasAnyPropertyFlags(CPF_Replicated) && !bListed)
         {
             AddProperty(Property, Property->GetRepCondition());

@@ -30,11 +30,16 @@ bool SameBytes(const void* A, const void* B, int32 Size)
 {
     switch (Size)
     {
-    case 1: return SameWord<uint8>(A, B);
-    case 2: return SameWord<uint16>(A, B);
-    case 4: return SameWord<uint32>(A, B);
-    case 8: return SameWord<uint64>(A, B);
-    default: return std::memcmp(A, B, static_cast<size_t>(Size)) == 0;
+    case 1:
+        return SameWord<uint8>(A, B);
+    case 2:
+        return SameWord<uint16>(A, B);
+    case 4:
+        return SameWord<uint32>(A, B);
+    case 8:
+        return SameWord<uint64>(A, B);
+    default:
+        return std::memcmp(A, B, static_cast<size_t>(Size)) == 0;
     }
 }
 
@@ -50,8 +55,9 @@ bool IdenticalTransform(const FTransform& A, const FTransform& B)
 FRepSnapshot::FRepSnapshot(const FRepLayout& InLayout, const UObject* Object) : Layout(InLayout)
 {
     const bool bInline = Layout.GetSnapshotSize() <= InlineBytes && Layout.GetSnapshotAlignment() <= 16;
-    Data = bInline ? static_cast<void*>(InlineData)
-                   : ::operator new(static_cast<size_t>(Layout.GetSnapshotSize()), std::align_val_t(static_cast<size_t>(Layout.GetSnapshotAlignment())));
+    Data = bInline
+               ? static_cast<void*>(InlineData)
+               : ::operator new(static_cast<size_t>(Layout.GetSnapshotSize()), std::align_val_t(static_cast<size_t>(Layout.GetSnapshotAlignment())));
     for (const FRepProperty& Rep : Layout.GetProperties())
     {
         void* Copy = static_cast<char*>(Data) + Rep.SnapshotOffset;

@@ -33,14 +33,14 @@ private:
     /// The actor handles' inputs, compared exactly.
     struct FActorState
     {
-        const AController* Controller = nullptr;        // possessing controller of a pawn (decides the role)
+        const AController* Controller = nullptr;       // possessing controller of a pawn (decides the role)
         const USceneComponent* AttachParent = nullptr; // root component's attach parent
         bool bReplicateMovement = false;
-        FName AttachSocket;                             // socket of that attachment
-        FVector RelativeLocation;                       // root's relative transform while attached
+        FName AttachSocket;       // socket of that attachment
+        FVector RelativeLocation; // root's relative transform while attached
         FRotator RelativeRotation;
         FVector RelativeScale;
-        FTransform World;                               // root's world transform while movement replicates
+        FTransform World; // root's world transform while movement replicates
     };
     /// Appends the actor handles whose inputs changed, and takes the new inputs.
     void UpdateActor(const AActor* Actor, TArray<int32>* OutChangedHandles);

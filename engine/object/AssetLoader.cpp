@@ -129,7 +129,8 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
     }
     if (!Object->IsA(ExpectedClass))
     {
-        OutError = FString("asset ") + FString(Key) + FString(" holds a ") + Object->GetClass()->GetName() + FString(", which is not a kind of ") + ExpectedClass->GetName();
+        OutError = FString("asset ") + FString(Key) + FString(" holds a ") + Object->GetClass()->GetName() + FString(", which is not a kind of ") +
+                   ExpectedClass->GetName();
         return nullptr;
     }
     return Object;

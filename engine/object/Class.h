@@ -110,7 +110,10 @@ enum EFunctionFlags : uint32
     FUNC_NetReliable = 1u << 12,
     FUNC_NetValidate = 1u << 13,
 };
-constexpr EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B) { return static_cast<EFunctionFlags>(static_cast<uint32>(A) | static_cast<uint32>(B)); }
+constexpr EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B)
+{
+    return static_cast<EFunctionFlags>(static_cast<uint32>(A) | static_cast<uint32>(B));
+}
 
 /// A reflected function. Its parameters are properties laid out in a parameter block.
 class UFunction : public UStruct
@@ -193,7 +196,10 @@ public:
     /// The class default object, built on first use by running the constructor. One per process.
     UObject* GetDefaultObject() const;
     template <typename T>
-    T* GetDefaultObject() const { return static_cast<T*>(GetDefaultObject()); }
+    T* GetDefaultObject() const
+    {
+        return static_cast<T*>(GetDefaultObject());
+    }
     /// Drops the class default object pointer; used when every object is destroyed at exit.
     void ForgetDefaultObject() { DefaultObject = nullptr; }
 
@@ -224,7 +230,9 @@ class UEnum : public UField
 {
 public:
     UEnum(FName InName, FString InPackage, std::vector<std::pair<FName, int64>> InEntries)
-        : UField(InName, std::move(InPackage)), Entries(std::move(InEntries)) {}
+        : UField(InName, std::move(InPackage)), Entries(std::move(InEntries))
+    {
+    }
 
     int32 NumEnums() const { return static_cast<int32>(Entries.size()); }
     FName GetNameByIndex(int32 Index) const { return Entries[static_cast<size_t>(Index)].first; }

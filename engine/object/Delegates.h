@@ -127,9 +127,8 @@ public:
                 return;
             }
         }
-        Entries.push_back({TWeakObjectPtr<UObject>(Object), Key, [Method](UObject* Target, Args... CallArgs) {
-                               (static_cast<T*>(Target)->*Method)(CallArgs...);
-                           }});
+        Entries.push_back(
+            {TWeakObjectPtr<UObject>(Object), Key, [Method](UObject* Target, Args... CallArgs) { (static_cast<T*>(Target)->*Method)(CallArgs...); }});
     }
     template <typename T>
     void RemoveDynamic(T* Object, void (T::*Method)(Args...))
@@ -140,9 +139,8 @@ public:
     /// Binds a callable owned by Object (content in tests); skipped once Object is gone.
     void Add(UObject* Object, std::function<void(Args...)> Function)
     {
-        Entries.push_back({TWeakObjectPtr<UObject>(Object), FKey{}, [Function = std::move(Function)](UObject*, Args... CallArgs) {
-                               Function(CallArgs...);
-                           }});
+        Entries.push_back(
+            {TWeakObjectPtr<UObject>(Object), FKey{}, [Function = std::move(Function)](UObject*, Args... CallArgs) { Function(CallArgs...); }});
     }
     void RemoveAll(const UObject* Object)
     {

@@ -22,9 +22,8 @@ void FModuleManager::AddModule(FModuleDescriptor Descriptor)
 {
     checkf(Find(Descriptor.Name) == nullptr, "module registered twice");
     Entries.push_back({std::move(Descriptor), nullptr});
-    std::sort(Entries.begin(), Entries.end(), [](const FEntry& A, const FEntry& B) {
-        return A.Descriptor.Name.ToString().ToStdString() < B.Descriptor.Name.ToString().ToStdString();
-    });
+    std::sort(Entries.begin(), Entries.end(),
+        [](const FEntry& A, const FEntry& B) { return A.Descriptor.Name.ToString().ToStdString() < B.Descriptor.Name.ToString().ToStdString(); });
 }
 
 void FModuleManager::Start(FEntry& Entry)

@@ -64,7 +64,10 @@ public:
     /// The module object; starts it if needed. An unknown name is a fatal error.
     IModuleInterface& LoadModuleChecked(const FName& Name);
     template <typename T>
-    T& LoadModuleChecked(const FName& Name) { return static_cast<T&>(LoadModuleChecked(Name)); }
+    T& LoadModuleChecked(const FName& Name)
+    {
+        return static_cast<T&>(LoadModuleChecked(Name));
+    }
     /// The module object if that module is registered and started, else null.
     IModuleInterface* GetModule(const FName& Name) const;
     bool IsModuleLoaded(const FName& Name) const { return GetModule(Name) != nullptr; }

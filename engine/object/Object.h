@@ -27,7 +27,10 @@ enum EObjectFlags : uint32
     RF_PendingKill = 1u << 3,        // destroyed; deleted at the next collection
     RF_BeginDestroyed = 1u << 4,     // being deleted by the collection
 };
-constexpr EObjectFlags operator|(EObjectFlags A, EObjectFlags B) { return static_cast<EObjectFlags>(static_cast<uint32>(A) | static_cast<uint32>(B)); }
+constexpr EObjectFlags operator|(EObjectFlags A, EObjectFlags B)
+{
+    return static_cast<EObjectFlags>(static_cast<uint32>(A) | static_cast<uint32>(B));
+}
 
 class UObject
 {
@@ -51,7 +54,10 @@ public:
 
     bool IsA(const UClass* SomeBase) const;
     template <typename T>
-    bool IsA() const { return IsA(T::StaticClass()); }
+    bool IsA() const
+    {
+        return IsA(T::StaticClass());
+    }
 
     bool HasAnyFlags(EObjectFlags Flags) const { return (ObjectFlags & Flags) != 0; }
     void SetFlags(EObjectFlags Flags) { ObjectFlags = ObjectFlags | Flags; }
@@ -191,4 +197,7 @@ private:
 };
 
 /// Runs a collection now: deletes destroyed objects and clears reflected references to them.
-inline int32 CollectGarbage() { return FUObjectArray::Get().CollectGarbage(); }
+inline int32 CollectGarbage()
+{
+    return FUObjectArray::Get().CollectGarbage();
+}

@@ -34,17 +34,20 @@ enum EPropertyFlags : uint64
     CPF_ConstParm = 1ull << 10,
     CPF_ReferenceParm = 1ull << 11,
 };
-constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B) { return static_cast<EPropertyFlags>(static_cast<uint64>(A) | static_cast<uint64>(B)); }
+constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B)
+{
+    return static_cast<EPropertyFlags>(static_cast<uint64>(A) | static_cast<uint64>(B));
+}
 
 /// When a replicated property is sent.
 enum ELifetimeCondition : uint8
 {
-    COND_None = 0,        // whenever it changes
-    COND_InitialOnly,     // only with the actor's initial state
-    COND_OwnerOnly,       // only to the owning connection
-    COND_SkipOwner,       // to every connection but the owner
-    COND_SimulatedOnly,   // only to simulated proxies
-    COND_AutonomousOnly,  // only to the autonomous proxy
+    COND_None = 0,       // whenever it changes
+    COND_InitialOnly,    // only with the actor's initial state
+    COND_OwnerOnly,      // only to the owning connection
+    COND_SkipOwner,      // to every connection but the owner
+    COND_SimulatedOnly,  // only to simulated proxies
+    COND_AutonomousOnly, // only to the autonomous proxy
 };
 
 /// Resolves references while values are read from text (level files, script calls).
@@ -59,7 +62,9 @@ class FProperty
 {
 public:
     FProperty(FName InName, int32 InOffset, int32 InSize, int32 InAlignment, EPropertyFlags InFlags)
-        : Name(InName), Offset(InOffset), Size(InSize), Alignment(InAlignment), Flags(InFlags) {}
+        : Name(InName), Offset(InOffset), Size(InSize), Alignment(InAlignment), Flags(InFlags)
+    {
+    }
     virtual ~FProperty() = default;
     FProperty(const FProperty&) = delete;
     FProperty& operator=(const FProperty&) = delete;

@@ -6,6 +6,7 @@
 #include "core/Array.h"
 #include "core/Name.h"
 #include "core/String.h"
+#include "net/NetSerialization.h"
 #include "object/Class.h"
 #include "object/CoreStructs.h"
 #include "object/EnumAsByte.h"
@@ -13,7 +14,6 @@
 #include "object/Property.h"
 #include "object/SubclassOf.h"
 #include "object/WeakObjectPtr.h"
-#include "net/NetSerialization.h"
 
 #include <bit>
 #include <cmath>
@@ -24,14 +24,19 @@
 #include <string>
 #include <type_traits>
 
-
 template <typename T>
-concept CHasStaticStruct = requires {
-    { T::StaticStruct() } -> std::convertible_to<UScriptStruct*>;
+concept CHasStaticStruct = requires
+{
+    {
+        T::StaticStruct()
+        } -> std::convertible_to<UScriptStruct*>;
 };
 template <typename T>
-concept CHasBaseStructure = requires {
-    { TBaseStructure<T>::Get() } -> std::convertible_to<UScriptStruct*>;
+concept CHasBaseStructure = requires
+{
+    {
+        TBaseStructure<T>::Get()
+        } -> std::convertible_to<UScriptStruct*>;
 };
 template <typename T>
 concept CReflectedStruct = CHasStaticStruct<T> || CHasBaseStructure<T>;
@@ -76,13 +81,34 @@ public:
 
     FString GetCPPType() const override
     {
-        if constexpr (std::is_same_v<T, bool>) { return "bool"; }
-        else if constexpr (std::is_same_v<T, uint8>) { return "uint8"; }
-        else if constexpr (std::is_same_v<T, int32>) { return "int32"; }
-        else if constexpr (std::is_same_v<T, uint32>) { return "uint32"; }
-        else if constexpr (std::is_same_v<T, int64>) { return "int64"; }
-        else if constexpr (std::is_same_v<T, float>) { return "float"; }
-        else { return "double"; }
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            return "bool";
+        }
+        else if constexpr (std::is_same_v<T, uint8>)
+        {
+            return "uint8";
+        }
+        else if constexpr (std::is_same_v<T, int32>)
+        {
+            return "int32";
+        }
+        else if constexpr (std::is_same_v<T, uint32>)
+        {
+            return "uint32";
+        }
+        else if constexpr (std::is_same_v<T, int64>)
+        {
+            return "int64";
+        }
+        else if constexpr (std::is_same_v<T, float>)
+        {
+            return "float";
+        }
+        else
+        {
+            return "double";
+        }
     }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
     bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
@@ -120,19 +146,20 @@ public:
                 Error = "expected a whole number";
                 return false;
             }
-            const bool bInRange = Json.is_number_unsigned()
-                ? Json.get<uint64>() <= static_cast<uint64>(std::numeric_limits<T>::max())
-                : Json.is_number_integer()
-                    ? Json.get<int64>() >= static_cast<int64>(std::numeric_limits<T>::min()) && (std::numeric_limits<T>::digits >= 63 || Json.get<int64>() <= static_cast<int64>(std::numeric_limits<T>::max()))
-                    : Number >= static_cast<double>(std::numeric_limits<T>::min()) && Number < std::ldexp(1.0, std::numeric_limits<T>::digits);
+            const bool bInRange = Json.is_number_unsigned()  ? Json.get<uint64>() <= static_cast<uint64>(std::numeric_limits<T>::max())
+                                  : Json.is_number_integer() ? Json.get<int64>() >= static_cast<int64>(std::numeric_limits<T>::min()) &&
+                                                                   (std::numeric_limits<T>::digits >= 63 ||
+                                                                       Json.get<int64>() <= static_cast<int64>(std::numeric_limits<T>::max()))
+                                                             : Number >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                                                                   Number < std::ldexp(1.0, std::numeric_limits<T>::digits);
             if (!bInRange)
             {
                 Error = "number out of range for " + std::string(*GetCPPType());
                 return false;
             }
-            this->Get(Value) = Json.is_number_unsigned() ? static_cast<T>(Json.get<uint64>())
-                : Json.is_number_integer() ? static_cast<T>(Json.get<int64>())
-                : static_cast<T>(Number);
+            this->Get(Value) = Json.is_number_unsigned()  ? static_cast<T>(Json.get<uint64>())
+                               : Json.is_number_integer() ? static_cast<T>(Json.get<int64>())
+                                                          : static_cast<T>(Number);
         }
         return true;
     }
@@ -291,7 +318,10 @@ class TWeakObjectProperty final : public TPropertyBase<TWeakObjectPtr<T>>
 {
 public:
     using TPropertyBase<TWeakObjectPtr<T>>::TPropertyBase;
-    FString GetCPPType() const override { return FString("TWeakObjectPtr<") + GetClassPrefix(T::StaticClass()) + T::StaticClass()->GetName() + FString(">"); }
+    FString GetCPPType() const override
+    {
+        return FString("TWeakObjectPtr<") + GetClassPrefix(T::StaticClass()) + T::StaticClass()->GetName() + FString(">");
+    }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
     bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
     {
@@ -383,7 +413,9 @@ class TArrayProperty final : public TPropertyBase<TArray<T>>
 {
 public:
     TArrayProperty(FName InName, int32 InOffset, EPropertyFlags InFlags)
-        : TPropertyBase<TArray<T>>(InName, InOffset, InFlags), Inner(MakeProperty<T>(InName, 0, CPF_None)) {}
+        : TPropertyBase<TArray<T>>(InName, InOffset, InFlags), Inner(MakeProperty<T>(InName, 0, CPF_None))
+    {
+    }
 
     const FProperty& GetInner() const { return *Inner; }
     FString GetCPPType() const override { return FString("TArray<") + Inner->GetCPPType() + FString(">"); }
@@ -515,7 +547,8 @@ struct TIsEnumAsByte<TEnumAsByte<E>> : std::true_type
 template <typename T>
 std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags Flags)
 {
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8> || std::is_same_v<T, int32> || std::is_same_v<T, int64> || std::is_same_v<T, uint32> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8> || std::is_same_v<T, int32> || std::is_same_v<T, int64> ||
+                  std::is_same_v<T, uint32> || std::is_same_v<T, float> || std::is_same_v<T, double>)
     {
         return std::make_unique<TNumericProperty<T>>(Name, Offset, Flags);
     }

@@ -58,13 +58,15 @@ std::pair<std::array<int32, sizeof...(Args)>, int32> AddSignature(UFunction& Fun
     int32 ReturnOffset = INDEX_NONE;
     if constexpr (!std::is_void_v<R>)
     {
-        ReturnOffset = Function.AddParameter(MakeProperty<TParamStorageT<R>>(FName("ReturnValue"), 0, CPF_Parm | CPF_OutParm | CPF_ReturnParm)).GetOffset();
+        ReturnOffset =
+            Function.AddParameter(MakeProperty<TParamStorageT<R>>(FName("ReturnValue"), 0, CPF_Parm | CPF_OutParm | CPF_ReturnParm)).GetOffset();
     }
     return {Offsets, ReturnOffset};
 }
 
 template <typename R, typename... Args, typename TCall, size_t... I>
-void CallWithParams(const TCall& Call, UObject* Target, void* Params, const std::array<int32, sizeof...(Args)>& Offsets, int32 ReturnOffset, std::index_sequence<I...>)
+void CallWithParams(const TCall& Call, UObject* Target, void* Params, const std::array<int32, sizeof...(Args)>& Offsets, int32 ReturnOffset,
+    std::index_sequence<I...>)
 {
     if constexpr (std::is_void_v<R>)
     {
@@ -140,9 +142,8 @@ public:
     UFunction& Function(const char* Name, R (*Static)(Args...), EFunctionFlags Flags, std::initializer_list<const char*> ParamNames = {})
     {
         UFunction& Function = NewFunction(Name, Flags | FUNC_Static);
-        ReflectionDetail::BindThunk<R, Args...>(Function, ParamNames, [Static](UObject*, auto&&... CallArgs) -> R {
-            return Static(std::forward<decltype(CallArgs)>(CallArgs)...);
-        });
+        ReflectionDetail::BindThunk<R, Args...>(
+            Function, ParamNames, [Static](UObject*, auto&&... CallArgs) -> R { return Static(std::forward<decltype(CallArgs)>(CallArgs)...); });
         return Function;
     }
     /// Sets the validation run on the server before a server call; same parameters as the call.
@@ -167,7 +168,8 @@ public:
 
 private:
     template <typename TBase, typename... Args, size_t... I>
-    static bool CallValidate(bool (TBase::*Method)(Args...), UObject* Target, void* Params, const std::vector<int32>& Offsets, std::index_sequence<I...>)
+    static bool CallValidate(
+        bool (TBase::*Method)(Args...), UObject* Target, void* Params, const std::vector<int32>& Offsets, std::index_sequence<I...>)
     {
         return (static_cast<TClass*>(Target)->*Method)(ReflectionDetail::ArgFrom<Args>(Params, Offsets[I])...);
     }

@@ -7,8 +7,8 @@
 template <>
 UEnum* StaticEnum<ERichCurveInterpMode>()
 {
-    static UEnum* Enum = DefineEnum<ERichCurveInterpMode>("/Script/Engine", "ERichCurveInterpMode",
-        {{"RCIM_Linear", RCIM_Linear}, {"RCIM_Constant", RCIM_Constant}, {"RCIM_Cubic", RCIM_Cubic}});
+    static UEnum* Enum = DefineEnum<ERichCurveInterpMode>(
+        "/Script/Engine", "ERichCurveInterpMode", {{"RCIM_Linear", RCIM_Linear}, {"RCIM_Constant", RCIM_Constant}, {"RCIM_Cubic", RCIM_Cubic}});
     return Enum;
 }
 
@@ -26,9 +26,8 @@ UScriptStruct* FRichCurveKey::StaticStruct()
 
 UScriptStruct* FRichCurve::StaticStruct()
 {
-    static UScriptStruct* Struct = DefineStruct<FRichCurve>("/Script/Engine", "RichCurve", [](TStructBuilder<FRichCurve>& B) {
-        B.Property("Keys", &FRichCurve::Keys, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-    });
+    static UScriptStruct* Struct = DefineStruct<FRichCurve>("/Script/Engine", "RichCurve",
+        [](TStructBuilder<FRichCurve>& B) { B.Property("Keys", &FRichCurve::Keys, CPF_EditAnywhere | CPF_BlueprintReadWrite); });
     return Struct;
 }
 
@@ -65,7 +64,8 @@ float FRichCurve::Eval(float InTime) const
     }
     // First key after InTime; the segment starts at the key before it, so its span is positive.
     const FRichCurveKey* Begin = Keys.GetData();
-    const FRichCurveKey* Next = std::upper_bound(Begin, Begin + Keys.Num(), InTime, [](float Time, const FRichCurveKey& Key) { return Time < Key.Time; });
+    const FRichCurveKey* Next = std::upper_bound(
+        Begin, Begin + Keys.Num(), InTime, [](float Time, const FRichCurveKey& Key) { return Time < Key.Time; });
     const FRichCurveKey& A = *(Next - 1);
     const FRichCurveKey& B = *Next;
     const float Span = B.Time - A.Time;

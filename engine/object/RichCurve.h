@@ -27,10 +27,10 @@ struct FRichCurveKey
     static UScriptStruct* StaticStruct(); // reflected struct "RichCurveKey"
 
     TEnumAsByte<ERichCurveInterpMode> InterpMode = RCIM_Linear; // segment from this key to the next
-    float Time = 0.f;          // key time, in the curve's time unit
-    float Value = 0.f;         // value at Time
-    float ArriveTangent = 0.f; // slope (value per time unit) entering the key, for cubic segments
-    float LeaveTangent = 0.f;  // slope (value per time unit) leaving the key, for cubic segments
+    float Time = 0.f;                                           // key time, in the curve's time unit
+    float Value = 0.f;                                          // value at Time
+    float ArriveTangent = 0.f;                                  // slope (value per time unit) entering the key, for cubic segments
+    float LeaveTangent = 0.f;                                   // slope (value per time unit) leaving the key, for cubic segments
 };
 
 struct FRichCurve
@@ -43,7 +43,7 @@ public:
     /// Adds a key in time order (after keys of the same time); returns its index.
     int32 AddKey(float InTime, float InValue, ERichCurveInterpMode InterpMode = RCIM_Linear, float ArriveTangent = 0.f, float LeaveTangent = 0.f);
     int32 GetNumKeys() const { return Keys.Num(); } // keys
-    void Reset() { Keys.Reset(); }                   // removes every key
+    void Reset() { Keys.Reset(); }                  // removes every key
     /// The value at InTime: 0 without keys, the end values outside the keys' span.
     float Eval(float InTime) const;
 };

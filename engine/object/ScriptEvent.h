@@ -43,7 +43,8 @@ struct FImplementable<R(Params...)>
     template <typename... TArgs>
     static R Call(const UObject* Self, const char* Name, TArgs&&... Args)
     {
-        return Dispatch<R, Params...>(Self, Name, [](auto&&...) { return R(); }, std::forward<TArgs>(Args)...);
+        return Dispatch<R, Params...>(
+            Self, Name, [](auto&&...) { return R(); }, std::forward<TArgs>(Args)...);
     }
 };
 } // namespace ScriptEventDetail
@@ -53,16 +54,16 @@ struct FImplementable<R(Params...)>
 template <typename TSelf, typename TOwner, typename R, typename... Params, typename... TArgs>
 R CallNativeEvent(TSelf* Self, const char* Name, R (TOwner::*Impl)(Params...), TArgs&&... Args)
 {
-    return ScriptEventDetail::Dispatch<R, Params...>(Self, Name, [Self, Impl](auto&&... CallArgs) -> R {
-        return (Self->*Impl)(std::forward<decltype(CallArgs)>(CallArgs)...);
-    }, std::forward<TArgs>(Args)...);
+    return ScriptEventDetail::Dispatch<R, Params...>(
+        Self, Name, [Self, Impl](auto&&... CallArgs) -> R { return (Self->*Impl)(std::forward<decltype(CallArgs)>(CallArgs)...); },
+        std::forward<TArgs>(Args)...);
 }
 template <typename TSelf, typename TOwner, typename R, typename... Params, typename... TArgs>
 R CallNativeEvent(const TSelf* Self, const char* Name, R (TOwner::*Impl)(Params...) const, TArgs&&... Args)
 {
-    return ScriptEventDetail::Dispatch<R, Params...>(Self, Name, [Self, Impl](auto&&... CallArgs) -> R {
-        return (Self->*Impl)(std::forward<decltype(CallArgs)>(CallArgs)...);
-    }, std::forward<TArgs>(Args)...);
+    return ScriptEventDetail::Dispatch<R, Params...>(
+        Self, Name, [Self, Impl](auto&&... CallArgs) -> R { return (Self->*Impl)(std::forward<decltype(CallArgs)>(CallArgs)...); },
+        std::forward<TArgs>(Args)...);
 }
 
 /// Calls an implementable event with signature Sig: nothing happens (a value-initialised

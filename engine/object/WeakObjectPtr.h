@@ -38,7 +38,11 @@ public:
     bool IsValid() const { return Get() != nullptr; }
     /// True when it was set to an object that is now gone.
     bool IsStale() const { return ObjectIndex != INDEX_NONE && Get() == nullptr; }
-    void Reset() { ObjectIndex = INDEX_NONE; ObjectSerial = 0; }
+    void Reset()
+    {
+        ObjectIndex = INDEX_NONE;
+        ObjectSerial = 0;
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return IsValid(); }

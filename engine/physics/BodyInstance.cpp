@@ -28,7 +28,7 @@ struct FBodyInstance::FRuntime
     FPhysScene* Scene = nullptr;
     FBuiltBodyShape Shape;
     std::unique_ptr<btRigidBody> Body;
-    bool bKinematicMoved = false; // moved without teleport since the last step
+    bool bKinematicMoved = false;                             // moved without teleport since the last step
     btTransform KinematicStart = btTransform::getIdentity();  // pose at the last step
     btTransform KinematicTarget = btTransform::getIdentity(); // pose the component moved to
     TArray<FConstraintInstance*> Constraints;

@@ -38,9 +38,9 @@ public:
     float LinearDamping = 0.01f;    // 1/s: each step scales the velocity by 1 / (1 + dt × LinearDamping)
     float AngularDamping = 0.f;     // 1/s: the same for the angular velocity
     TEnumAsByte<ECollisionEnabled::Type> CollisionEnabled = ECollisionEnabled::QueryAndPhysics; // queries, contacts or both
-    TEnumAsByte<ECollisionChannel> ObjectType = ECC_WorldStatic; // the channel others see this body on
-    UPhysicalMaterial* PhysMaterialOverride = nullptr; // replaces the shapes' material when set
-    FCollisionResponseContainer CollisionResponses;    // this body's response to each channel
+    TEnumAsByte<ECollisionChannel> ObjectType = ECC_WorldStatic;                                // the channel others see this body on
+    UPhysicalMaterial* PhysMaterialOverride = nullptr;                                          // replaces the shapes' material when set
+    FCollisionResponseContainer CollisionResponses;                                             // this body's response to each channel
 
     FBodyInstance();
     ~FBodyInstance();
@@ -102,18 +102,18 @@ public:
     void ClearForces();
 
     // ---- Sleep ----
-    void WakeInstance();              // the body simulates again
-    void PutInstanceToSleep();        // stops a simulating body until woken
-    bool IsInstanceAwake() const;     // simulating and not asleep
+    void WakeInstance();          // the body simulates again
+    void PutInstanceToSleep();    // stops a simulating body until woken
+    bool IsInstanceAwake() const; // simulating and not asleep
 
     // ---- Collision settings ----
     /// The mode in effect: NoCollision while the owner actor has collision off.
     ECollisionEnabled::Type GetCollisionEnabled() const;
-    void SetCollisionEnabled(ECollisionEnabled::Type NewType);                        // contacts are filtered anew
-    void SetObjectType(ECollisionChannel Channel);                                    // contacts are filtered anew
+    void SetCollisionEnabled(ECollisionEnabled::Type NewType);                            // contacts are filtered anew
+    void SetObjectType(ECollisionChannel Channel);                                        // contacts are filtered anew
     void SetResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse); // contacts are filtered anew
-    void SetResponseToAllChannels(ECollisionResponse NewResponse);                    // contacts are filtered anew
-    void SetResponseToChannels(const FCollisionResponseContainer& NewResponses);      // contacts are filtered anew
+    void SetResponseToAllChannels(ECollisionResponse NewResponse);                        // contacts are filtered anew
+    void SetResponseToChannels(const FCollisionResponseContainer& NewResponses);          // contacts are filtered anew
     /// This body's own response to Channel.
     ECollisionResponse GetResponseToChannel(ECollisionChannel Channel) const { return CollisionResponses.GetResponse(Channel); }
     bool HasQueryCollision() const;   // traces and overlaps see it (owner's collision included)
@@ -164,7 +164,7 @@ private:
     FVector PendingForce = FVector::ZeroVector;  // kg·cm/s², world, for the next step
     FVector PendingTorque = FVector::ZeroVector; // kg·cm²/s², world, for the next step
     bool bHasPendingForce = false;
-    bool bShapeCanSimulate = false;              // the body's shape can be dynamic
+    bool bShapeCanSimulate = false; // the body's shape can be dynamic
     // The body's motion as of its last change, so that readers need not reach into the body.
     FVector CachedCOM = FVector::ZeroVector;             // world, cm
     FVector CachedLinearVelocity = FVector::ZeroVector;  // world, cm/s

@@ -22,14 +22,14 @@ public:
     UBodySetup();
     ~UBodySetup() override;
 
-    FKAggregateGeom AggGeom;               // simple shapes, for simulation and simple queries
-    TArray<FCookedTriangleMesh> TriMeshes; // complex collision, for complex queries
-    UPhysicalMaterial* PhysMaterial = nullptr;      // material of the simple shapes and of meshes without slots
-    TArray<UPhysicalMaterial*> PhysicalMaterials;   // per material slot of the triangle meshes
-    bool bDoubleSidedGeometry = false;     // triangle meshes are hit from both sides
+    FKAggregateGeom AggGeom;                      // simple shapes, for simulation and simple queries
+    TArray<FCookedTriangleMesh> TriMeshes;        // complex collision, for complex queries
+    UPhysicalMaterial* PhysMaterial = nullptr;    // material of the simple shapes and of meshes without slots
+    TArray<UPhysicalMaterial*> PhysicalMaterials; // per material slot of the triangle meshes
+    bool bDoubleSidedGeometry = false;            // triangle meshes are hit from both sides
 
     bool HasSimpleCollision() const { return AggGeom.GetElementCount() > 0; } // any simple shape
-    bool HasComplexCollision() const;                                          // any triangle
+    bool HasComplexCollision() const;                                         // any triangle
     /// Triangles of all meshes; face indices run over them in mesh order.
     int32 GetNumFaces() const;
     /// The material of a face: its slot's material, else PhysMaterial; null when neither is set.

@@ -19,7 +19,7 @@ UEnum* StaticEnum<ECollisionChannel>()
 template <>
 UEnum* StaticEnum<ECollisionResponse>()
 {
-    static UEnum* Enum = DefineEnum<ECollisionResponse>("/Script/Engine", "ECollisionResponse",
-        {{"ECR_Ignore", ECR_Ignore}, {"ECR_Overlap", ECR_Overlap}, {"ECR_Block", ECR_Block}});
+    static UEnum* Enum = DefineEnum<ECollisionResponse>(
+        "/Script/Engine", "ECollisionResponse", {{"ECR_Ignore", ECR_Ignore}, {"ECR_Overlap", ECR_Overlap}, {"ECR_Block", ECR_Block}});
     return Enum;
 }

@@ -11,10 +11,10 @@ class UPrimitiveComponent;
 struct FCollisionQueryParams
 {
 public:
-    FName TraceTag;                     // names the query for diagnostics
-    bool bTraceComplex = false;         // triangle meshes instead of their simple shapes
-    bool bFindInitialOverlaps = true;   // report shapes the query starts inside (Time 0)
-    bool bReturnFaceIndex = false;      // fill FHitResult::FaceIndex on triangle meshes
+    FName TraceTag;                       // names the query for diagnostics
+    bool bTraceComplex = false;           // triangle meshes instead of their simple shapes
+    bool bFindInitialOverlaps = true;     // report shapes the query starts inside (Time 0)
+    bool bReturnFaceIndex = false;        // fill FHitResult::FaceIndex on triangle meshes
     bool bReturnPhysicalMaterial = false; // fill FHitResult::PhysMaterial
 
     FCollisionQueryParams() = default;
@@ -48,7 +48,7 @@ public:
             IgnoredComponents.AddUnique(Component);
         }
     }
-    void ClearIgnoredActors() { IgnoredActors.Reset(); }                             // components stay ignored
+    void ClearIgnoredActors() { IgnoredActors.Reset(); }                            // components stay ignored
     const TArray<const AActor*>& GetIgnoredActors() const { return IgnoredActors; } // in the order added
     /// Whether the query skips this component (itself or its actor listed).
     bool IsIgnored(const UPrimitiveComponent* Component, const AActor* Owner) const

@@ -19,41 +19,42 @@ struct FConstraintInstance::FRuntime
 template <>
 UEnum* StaticEnum<ELinearConstraintMotion>()
 {
-    static UEnum* Enum = DefineEnum<ELinearConstraintMotion>("/Script/Engine", "ELinearConstraintMotion",
-        {{"LCM_Free", LCM_Free}, {"LCM_Limited", LCM_Limited}, {"LCM_Locked", LCM_Locked}});
+    static UEnum* Enum = DefineEnum<ELinearConstraintMotion>(
+        "/Script/Engine", "ELinearConstraintMotion", {{"LCM_Free", LCM_Free}, {"LCM_Limited", LCM_Limited}, {"LCM_Locked", LCM_Locked}});
     return Enum;
 }
 
 template <>
 UEnum* StaticEnum<EAngularConstraintMotion>()
 {
-    static UEnum* Enum = DefineEnum<EAngularConstraintMotion>("/Script/Engine", "EAngularConstraintMotion",
-        {{"ACM_Free", ACM_Free}, {"ACM_Limited", ACM_Limited}, {"ACM_Locked", ACM_Locked}});
+    static UEnum* Enum = DefineEnum<EAngularConstraintMotion>(
+        "/Script/Engine", "EAngularConstraintMotion", {{"ACM_Free", ACM_Free}, {"ACM_Limited", ACM_Limited}, {"ACM_Locked", ACM_Locked}});
     return Enum;
 }
 
 UScriptStruct* FConstraintInstance::StaticStruct()
 {
-    static UScriptStruct* Struct = DefineStruct<FConstraintInstance>("/Script/Engine", "ConstraintInstance", [](TStructBuilder<FConstraintInstance>& B) {
-        B.Property("ConstraintBone1", &FConstraintInstance::ConstraintBone1, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("ConstraintBone2", &FConstraintInstance::ConstraintBone2, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("LinearXMotion", &FConstraintInstance::LinearXMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("LinearYMotion", &FConstraintInstance::LinearYMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("LinearZMotion", &FConstraintInstance::LinearZMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("LinearLimit", &FConstraintInstance::LinearLimit, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("Swing1Motion", &FConstraintInstance::Swing1Motion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("Swing2Motion", &FConstraintInstance::Swing2Motion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("TwistMotion", &FConstraintInstance::TwistMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("Swing1LimitDegrees", &FConstraintInstance::Swing1LimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("Swing2LimitDegrees", &FConstraintInstance::Swing2LimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("TwistLimitDegrees", &FConstraintInstance::TwistLimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bTwistPositionDrive", &FConstraintInstance::bTwistPositionDrive, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bSwingPositionDrive", &FConstraintInstance::bSwingPositionDrive, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("AngularDriveStiffness", &FConstraintInstance::AngularDriveStiffness, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("AngularDriveDamping", &FConstraintInstance::AngularDriveDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("AngularDriveForceLimit", &FConstraintInstance::AngularDriveForceLimit, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("AngularRotationOffset", &FConstraintInstance::AngularRotationOffset, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-    });
+    static UScriptStruct* Struct = DefineStruct<FConstraintInstance>(
+        "/Script/Engine", "ConstraintInstance", [](TStructBuilder<FConstraintInstance>& B) {
+            B.Property("ConstraintBone1", &FConstraintInstance::ConstraintBone1, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("ConstraintBone2", &FConstraintInstance::ConstraintBone2, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("LinearXMotion", &FConstraintInstance::LinearXMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("LinearYMotion", &FConstraintInstance::LinearYMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("LinearZMotion", &FConstraintInstance::LinearZMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("LinearLimit", &FConstraintInstance::LinearLimit, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("Swing1Motion", &FConstraintInstance::Swing1Motion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("Swing2Motion", &FConstraintInstance::Swing2Motion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("TwistMotion", &FConstraintInstance::TwistMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("Swing1LimitDegrees", &FConstraintInstance::Swing1LimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("Swing2LimitDegrees", &FConstraintInstance::Swing2LimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("TwistLimitDegrees", &FConstraintInstance::TwistLimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("bTwistPositionDrive", &FConstraintInstance::bTwistPositionDrive, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("bSwingPositionDrive", &FConstraintInstance::bSwingPositionDrive, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("AngularDriveStiffness", &FConstraintInstance::AngularDriveStiffness, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("AngularDriveDamping", &FConstraintInstance::AngularDriveDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("AngularDriveForceLimit", &FConstraintInstance::AngularDriveForceLimit, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("AngularRotationOffset", &FConstraintInstance::AngularRotationOffset, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        });
     return Struct;
 }
 
@@ -172,9 +173,15 @@ void SetLinearAxis(btGeneric6DofSpring2Constraint& Joint, int Axis, ELinearConst
 {
     switch (Motion)
     {
-    case LCM_Free: Joint.setLimit(Axis, 1, -1); break; // lower above upper: no limit
-    case LCM_Limited: Joint.setLimit(Axis, -PhysicsUnits::LengthToScene(FMath::Abs(LimitCm)), PhysicsUnits::LengthToScene(FMath::Abs(LimitCm))); break;
-    default: Joint.setLimit(Axis, 0, 0); break;
+    case LCM_Free:
+        Joint.setLimit(Axis, 1, -1);
+        break; // lower above upper: no limit
+    case LCM_Limited:
+        Joint.setLimit(Axis, -PhysicsUnits::LengthToScene(FMath::Abs(LimitCm)), PhysicsUnits::LengthToScene(FMath::Abs(LimitCm)));
+        break;
+    default:
+        Joint.setLimit(Axis, 0, 0);
+        break;
     }
 }
 
@@ -183,9 +190,15 @@ void SetAngularAxis(btGeneric6DofSpring2Constraint& Joint, int Axis, EAngularCon
     const btScalar Limit = FMath::DegreesToRadians(FMath::Min(FMath::Abs(LimitDegrees), 179.f));
     switch (Motion)
     {
-    case ACM_Free: Joint.setLimit(Axis, 1, -1); break;
-    case ACM_Limited: Joint.setLimit(Axis, -Limit, Limit); break;
-    default: Joint.setLimit(Axis, 0, 0); break;
+    case ACM_Free:
+        Joint.setLimit(Axis, 1, -1);
+        break;
+    case ACM_Limited:
+        Joint.setLimit(Axis, -Limit, Limit);
+        break;
+    default:
+        Joint.setLimit(Axis, 0, 0);
+        break;
     }
 }
 

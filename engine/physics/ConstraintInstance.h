@@ -49,17 +49,17 @@ public:
     TEnumAsByte<ELinearConstraintMotion> LinearXMotion = LCM_Locked;
     TEnumAsByte<ELinearConstraintMotion> LinearYMotion = LCM_Locked;
     TEnumAsByte<ELinearConstraintMotion> LinearZMotion = LCM_Locked;
-    float LinearLimit = 0.f; // cm each way, for limited linear axes
+    float LinearLimit = 0.f;                                       // cm each way, for limited linear axes
     TEnumAsByte<EAngularConstraintMotion> Swing1Motion = ACM_Free; // about Z
     TEnumAsByte<EAngularConstraintMotion> Swing2Motion = ACM_Free; // about Y
     TEnumAsByte<EAngularConstraintMotion> TwistMotion = ACM_Free;  // about X
-    float Swing1LimitDegrees = 45.f; // degrees each way
-    float Swing2LimitDegrees = 45.f; // degrees each way
-    float TwistLimitDegrees = 45.f;  // degrees each way
-    bool bTwistPositionDrive = false; // drive the twist toward the target
-    bool bSwingPositionDrive = false; // drive both swings toward the target
-    float AngularDriveStiffness = 50.f; // 1/s²: angular acceleration per radian of error, for any inertia
-    float AngularDriveDamping = 1.f;    // 1/s: angular acceleration per rad/s of relative spin
+    float Swing1LimitDegrees = 45.f;                               // degrees each way
+    float Swing2LimitDegrees = 45.f;                               // degrees each way
+    float TwistLimitDegrees = 45.f;                                // degrees each way
+    bool bTwistPositionDrive = false;                              // drive the twist toward the target
+    bool bSwingPositionDrive = false;                              // drive both swings toward the target
+    float AngularDriveStiffness = 50.f;                            // 1/s²: angular acceleration per radian of error, for any inertia
+    float AngularDriveDamping = 1.f;                               // 1/s: angular acceleration per rad/s of relative spin
     float AngularDriveForceLimit = 0.f; // kg·cm²/s²; 0 for no limit (the joint's springs cannot cap, so a limit is kept but not applied)
     FRotator AngularRotationOffset = FRotator::ZeroRotator; // drive target: body 1's frame relative to body 2's, degrees
 
@@ -72,14 +72,14 @@ public:
     // ---- Settings ----
     /// Motion of one axis; the limit (cm each way) is shared by the three linear axes.
     void SetLinearXLimit(ELinearConstraintMotion Motion, float InLinearLimit);
-    void SetLinearYLimit(ELinearConstraintMotion Motion, float InLinearLimit); // as X
-    void SetLinearZLimit(ELinearConstraintMotion Motion, float InLinearLimit); // as X
-    void SetAngularSwing1Limit(EAngularConstraintMotion Motion, float InSwing1LimitDegrees); // about Z, degrees each way
-    void SetAngularSwing2Limit(EAngularConstraintMotion Motion, float InSwing2LimitDegrees); // about Y, degrees each way
-    void SetAngularTwistLimit(EAngularConstraintMotion Motion, float InTwistLimitDegrees);   // about X, degrees each way
-    void SetOrientationDriveTwistAndSwing(bool bInEnableTwistDrive, bool bInEnableSwingDrive); // which axes the drive turns
+    void SetLinearYLimit(ELinearConstraintMotion Motion, float InLinearLimit);                          // as X
+    void SetLinearZLimit(ELinearConstraintMotion Motion, float InLinearLimit);                          // as X
+    void SetAngularSwing1Limit(EAngularConstraintMotion Motion, float InSwing1LimitDegrees);            // about Z, degrees each way
+    void SetAngularSwing2Limit(EAngularConstraintMotion Motion, float InSwing2LimitDegrees);            // about Y, degrees each way
+    void SetAngularTwistLimit(EAngularConstraintMotion Motion, float InTwistLimitDegrees);              // about X, degrees each way
+    void SetOrientationDriveTwistAndSwing(bool bInEnableTwistDrive, bool bInEnableSwingDrive);          // which axes the drive turns
     void SetAngularDriveParams(float InPositionStrength, float InVelocityStrength, float InForceLimit); // 1/s², 1/s, kg·cm²/s²
-    void SetAngularRotationOffset(const FRotator& InOffset); // the drive's target, degrees
+    void SetAngularRotationOffset(const FRotator& InOffset);                                            // the drive's target, degrees
 
     // ---- Joint ----
     /// Joins Body1 to Body2 (the world when null) at a world frame (cm; scale ignored). Body1

@@ -24,15 +24,15 @@ public:
     /// is empty or holds one material slot per triangle.
     FCookedTriangleMesh(TArray<FVector> InVertices, const TArray<uint32>& Indices, TArray<uint16> InMaterialIndices = {});
 
-    int32 GetNbVertices() const { return Vertices.Num(); }          // vertex count
+    int32 GetNbVertices() const { return Vertices.Num(); } // vertex count
     /// cm, owner space before scale.
     const FVector* GetVertices() const { return Vertices.GetData(); }
     const TArray<FVector>& GetVertexArray() const { return Vertices; } // cm, owner space before scale
-    int32 GetNbTriangles() const { return NumTriangles; }           // triangle count
+    int32 GetNbTriangles() const { return NumTriangles; }              // triangle count
     /// Three uint16 or uint32 per triangle, as GetTriangleMeshFlags says.
     const void* GetTriangles() const;
     uint32 GetTriangleMeshFlags() const { return b16BitIndices ? TMF_16BitIndices : TMF_None; }
-    bool Has16BitIndices() const { return b16BitIndices; }          // the index format
+    bool Has16BitIndices() const { return b16BitIndices; } // the index format
     /// Vertex index of one corner (0..2) of a triangle.
     uint32 GetIndex(int32 Triangle, int32 Corner) const;
     /// Material slot of a triangle; 0 when the mesh has none.

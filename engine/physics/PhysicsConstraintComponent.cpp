@@ -6,8 +6,8 @@
 
 UClass* UPhysicsConstraintComponent::StaticClass()
 {
-    static UClass* Class = DefineClass<UPhysicsConstraintComponent>("/Script/Engine", "PhysicsConstraintComponent", CLASS_None,
-        [](TClassBuilder<UPhysicsConstraintComponent>& B) {
+    static UClass* Class = DefineClass<UPhysicsConstraintComponent>(
+        "/Script/Engine", "PhysicsConstraintComponent", CLASS_None, [](TClassBuilder<UPhysicsConstraintComponent>& B) {
             B.Property("ConstraintInstance", &UPhysicsConstraintComponent::ConstraintInstance, CPF_EditAnywhere | CPF_BlueprintReadOnly);
             B.Function("SetConstrainedComponents", &UPhysicsConstraintComponent::SetConstrainedComponents, FUNC_BlueprintCallable,
                 {"Component1", "BoneName1", "Component2", "BoneName2"});
@@ -20,7 +20,8 @@ UPhysicsConstraintComponent::UPhysicsConstraintComponent() = default;
 
 UPhysicsConstraintComponent::~UPhysicsConstraintComponent() = default;
 
-void UPhysicsConstraintComponent::SetConstrainedComponents(UPrimitiveComponent* InComponent1, FName BoneName1, UPrimitiveComponent* InComponent2, FName BoneName2)
+void UPhysicsConstraintComponent::SetConstrainedComponents(
+    UPrimitiveComponent* InComponent1, FName BoneName1, UPrimitiveComponent* InComponent2, FName BoneName2)
 {
     Component1 = InComponent1;
     Component2 = InComponent2;

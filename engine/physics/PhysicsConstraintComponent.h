@@ -28,7 +28,7 @@ public:
     /// Joins Component1 to Component2 (the world when null) at this component's world
     /// transform, replacing an earlier joint. Bone names are kept; bodies are per component.
     void SetConstrainedComponents(UPrimitiveComponent* Component1, FName BoneName1, UPrimitiveComponent* Component2, FName BoneName2);
-    void BreakConstraint() { ConstraintInstance.TermConstraint(); }                // frees the joint
+    void BreakConstraint() { ConstraintInstance.TermConstraint(); } // frees the joint
     /// (Re)creates the joint from the components set; nothing when the first has no body.
     void InitComponentConstraint();
     bool IsConstraintActive() const { return ConstraintInstance.IsValidConstraintInstance(); } // the joint exists

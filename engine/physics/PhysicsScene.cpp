@@ -37,7 +37,8 @@ struct FContactPairFilter final : public btOverlapFilterCallback
         {
             return false;
         }
-        const ECollisionResponse Response = FMath::Min(Body0->GetResponseToChannel(Body1->ObjectType), Body1->GetResponseToChannel(Body0->ObjectType));
+        const ECollisionResponse Response = FMath::Min(
+            Body0->GetResponseToChannel(Body1->ObjectType), Body1->GetResponseToChannel(Body0->ObjectType));
         return Response == ECR_Block;
     }
 };

@@ -54,20 +54,21 @@ public:
 
     // ---- Traces and sweeps (world space, cm) ----
     /// The first blocking hit between Start and End.
-    bool LineTraceSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
-        const FCollisionResponseParams& ResponseParams) const;
+    bool LineTraceSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+        const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const;
     /// Overlapping hits nearer than the first blocking hit, nearest first, then that blocking hit.
     /// Returns whether there was a blocking hit.
-    bool LineTraceMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
-        const FCollisionResponseParams& ResponseParams) const;
+    bool LineTraceMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+        const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const;
     /// A sphere (or line) moved from Start to End: the first blocking hit.
     bool SweepSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionShape& Shape,
         const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const;
     /// A sphere (or line) moved from Start to End, hits ordered as in LineTraceMulti.
-    bool SweepMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionShape& Shape,
-        const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const;
+    bool SweepMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+        const FCollisionShape& Shape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const;
     /// A line against one component only, whatever its responses; needs query collision.
-    bool LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const UPrimitiveComponent* Component, const FCollisionQueryParams& Params) const;
+    bool LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const UPrimitiveComponent* Component,
+        const FCollisionQueryParams& Params) const;
     /// Sweeps Component's own shape by Delta at rotation Rotation against what it blocks,
     /// ignoring its actor and what it starts inside. False when the shape cannot sweep.
     bool ComponentSweep(FHitResult& OutHit, const UPrimitiveComponent* Component, const FVector& Delta, const FQuat& Rotation) const;
@@ -75,17 +76,17 @@ public:
     void ComponentOverlaps(const UPrimitiveComponent* Component, TArray<UPrimitiveComponent*>& OutComponents) const;
 
     // ---- Bodies and constraints (engine internals) ----
-    void AddBody(FBodyInstance* Body);               // a body whose rigid body exists
-    void RemoveBody(FBodyInstance* Body);            // nothing when it is not in the scene
+    void AddBody(FBodyInstance* Body);    // a body whose rigid body exists
+    void RemoveBody(FBodyInstance* Body); // nothing when it is not in the scene
     /// Puts a body's rigid body back after its settings changed, so contacts are filtered anew.
     void ReaddRigidBody(FBodyInstance* Body);
-    void UpdateAabb(btCollisionObject* Object);      // after a move outside the step
+    void UpdateAabb(btCollisionObject* Object);           // after a move outside the step
     void AddConstraint(btTypedConstraint* Constraint);    // its bodies stop touching each other
     void RemoveConstraint(btTypedConstraint* Constraint); // before the joint is freed
     /// The world's gravity as the scene applies it, scene units.
     float GetSceneGravityZ() const;
     btDiscreteDynamicsWorld* GetDynamicsWorld() const { return DynamicsWorld.get(); } // the library's world, scene units
-    int32 GetNumBodies() const { return Bodies.Num(); }                                // bodies in the scene
+    int32 GetNumBodies() const { return Bodies.Num(); }                               // bodies in the scene
 
 private:
     void WriteBackSimulatedBodies();
@@ -97,8 +98,8 @@ private:
     std::unique_ptr<btConstraintSolver> Solver;
     std::unique_ptr<btOverlapFilterCallback> FilterCallback;
     std::unique_ptr<btDiscreteDynamicsWorld> DynamicsWorld;
-    TArray<FBodyInstance*> Bodies;       // in the order they were added
-    TArray<FBodyInstance*> StepScratch;  // bodies to write back after a step
+    TArray<FBodyInstance*> Bodies;      // in the order they were added
+    TArray<FBodyInstance*> StepScratch; // bodies to write back after a step
     uint64 StepCount = 0;
     bool bTearingDown = false;
 };

@@ -15,8 +15,8 @@
 #include "world/HitResult.h"
 #include "world/PrimitiveComponent.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 
@@ -85,7 +85,8 @@ struct FCandidateHit
     bool bStartPenetrating = false;
 };
 
-void FillHit(FHitResult& Hit, const FCandidateHit& Candidate, const FVector& Start, const FVector& End, bool bBlocking, const FCollisionQueryParams& Params)
+void FillHit(
+    FHitResult& Hit, const FCandidateHit& Candidate, const FVector& Start, const FVector& End, bool bBlocking, const FCollisionQueryParams& Params)
 {
     Hit = FHitResult(Start, End);
     UPrimitiveComponent* Component = Candidate.Body->GetOwnerComponent();
@@ -167,7 +168,8 @@ public:
     {
         const float Limit = Cutoff();
         Overlaps->RemoveAll([Limit](const FHitResult& Hit) { return Hit.Time > Limit; });
-        std::stable_sort(Overlaps->GetData(), Overlaps->GetData() + Overlaps->Num(), [](const FHitResult& A, const FHitResult& B) { return A.Time < B.Time; });
+        std::stable_sort(
+            Overlaps->GetData(), Overlaps->GetData() + Overlaps->Num(), [](const FHitResult& A, const FHitResult& B) { return A.Time < B.Time; });
         if (bHasBlock)
         {
             Overlaps->AddDefaulted();
@@ -259,7 +261,8 @@ bool TraceCandidate(const btCollisionObject* Object, const FBodyInstance& Body, 
         return true;
     }
     FShapeRayHit Ray;
-    if (!RaycastShape(Object, Shape.Shape, Shape.ToWorld, Segment, Collector.Cutoff(), static_cast<unsigned int>(RayFlags(Body, Shape.bTriMesh)), Ray))
+    if (!RaycastShape(
+            Object, Shape.Shape, Shape.ToWorld, Segment, Collector.Cutoff(), static_cast<unsigned int>(RayFlags(Body, Shape.bTriMesh)), Ray))
     {
         return false;
     }
@@ -289,11 +292,13 @@ void RunLineTrace(const FVector& Start, const FVector& End, const FQueryFilter& 
             TraceCandidate(Object, *Body, Response, Start, End, Segment, *Filter.Params, Collector);
         }
     };
-    WalkSegment(Broadphase, Segment, btVector3(0, 0, 0), [&Collector] { return btScalar(Collector.Cutoff()); }, Visit);
+    WalkSegment(
+        Broadphase, Segment, btVector3(0, 0, 0), [&Collector] { return btScalar(Collector.Cutoff()); }, Visit);
 }
 
 /// Whether two shapes placed in the world penetrate.
-bool ShapesPenetrate(btCollisionWorld& World, const btCollisionShape* ShapeA, const btTransform& ToWorldA, const btCollisionShape* ShapeB, const btTransform& ToWorldB)
+bool ShapesPenetrate(
+    btCollisionWorld& World, const btCollisionShape* ShapeA, const btTransform& ToWorldA, const btCollisionShape* ShapeB, const btTransform& ToWorldB)
 {
     btCollisionObject A;
     A.setCollisionShape(const_cast<btCollisionShape*>(ShapeA));
@@ -359,7 +364,8 @@ void RunConvexSweep(const btConvexShape& CastShape, const btTransform& FromT, co
     btVector3 Expand = AabbMax.absolute();
     Expand.setMax(AabbMin.absolute());
     const FSceneSegment Segment(FromT.getOrigin(), ToT.getOrigin());
-    WalkSegment(*static_cast<const btDbvtBroadphase*>(World.getBroadphase()), Segment, Expand, [&Collector] { return btScalar(Collector.Cutoff()); }, Visit);
+    WalkSegment(
+        *static_cast<const btDbvtBroadphase*>(World.getBroadphase()), Segment, Expand, [&Collector] { return btScalar(Collector.Cutoff()); }, Visit);
 }
 
 FQueryFilter MakeChannelFilter(ECollisionChannel Channel, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams)
@@ -374,8 +380,8 @@ FQueryFilter MakeChannelFilter(ECollisionChannel Channel, const FCollisionQueryP
 
 // ---- Line traces ----
 
-bool FPhysScene::LineTraceSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
-    const FCollisionResponseParams& ResponseParams) const
+bool FPhysScene::LineTraceSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+    const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
 {
     OutHit = FHitResult(Start, End);
     FHitCollector Collector(Start, End, Params, nullptr);
@@ -384,8 +390,8 @@ bool FPhysScene::LineTraceSingle(FHitResult& OutHit, const FVector& Start, const
     return Collector.HasBlock();
 }
 
-bool FPhysScene::LineTraceMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
-    const FCollisionResponseParams& ResponseParams) const
+bool FPhysScene::LineTraceMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+    const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
 {
     FHitCollector Collector(Start, End, Params, &OutHits);
     RunLineTrace(Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams), Collector, *Broadphase);
@@ -393,7 +399,8 @@ bool FPhysScene::LineTraceMulti(TArray<FHitResult>& OutHits, const FVector& Star
     return Collector.HasBlock();
 }
 
-bool FPhysScene::LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const UPrimitiveComponent* Component, const FCollisionQueryParams& Params) const
+bool FPhysScene::LineTraceComponent(
+    FHitResult& OutHit, const FVector& Start, const FVector& End, const UPrimitiveComponent* Component, const FCollisionQueryParams& Params) const
 {
     OutHit = FHitResult(Start, End);
     const FBodyInstance* Body = Component ? Component->GetBodyInstance() : nullptr;
@@ -418,8 +425,8 @@ bool FPhysScene::LineTraceComponent(FHitResult& OutHit, const FVector& Start, co
 
 // ---- Sweeps ----
 
-bool FPhysScene::SweepSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionShape& Shape,
-    const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
+bool FPhysScene::SweepSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+    const FCollisionShape& Shape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
 {
     if (Shape.IsLine())
     {
@@ -432,14 +439,15 @@ bool FPhysScene::SweepSingle(FHitResult& OutHit, const FVector& Start, const FVe
     }
     const btSphereShape Sphere(PhysicsUnits::LengthToScene(Shape.GetSphereRadius()));
     FHitCollector Collector(Start, End, Params, nullptr);
-    RunConvexSweep(Sphere, btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(Start)), btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(End)),
-        Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams), Collector, *DynamicsWorld);
+    RunConvexSweep(Sphere, btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(Start)),
+        btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(End)), Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams),
+        Collector, *DynamicsWorld);
     Collector.FinishSingle(OutHit);
     return Collector.HasBlock();
 }
 
-bool FPhysScene::SweepMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionShape& Shape,
-    const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
+bool FPhysScene::SweepMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+    const FCollisionShape& Shape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
 {
     if (Shape.IsLine())
     {
@@ -450,8 +458,8 @@ bool FPhysScene::SweepMulti(TArray<FHitResult>& OutHits, const FVector& Start, c
     {
         const btSphereShape Sphere(PhysicsUnits::LengthToScene(Shape.GetSphereRadius()));
         RunConvexSweep(Sphere, btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(Start)),
-            btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(End)), Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams), Collector,
-            *DynamicsWorld);
+            btTransform(btQuaternion::getIdentity(), PhysicsUnits::ToScene(End)), Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams),
+            Collector, *DynamicsWorld);
     }
     Collector.FinishMulti();
     return Collector.HasBlock();
@@ -520,7 +528,8 @@ void FPhysScene::ComponentOverlaps(const UPrimitiveComponent* Component, TArray<
         {
             return true;
         }
-        const ECollisionResponse Response = FMath::Min(Body->GetResponseToChannel(OtherBody->ObjectType), OtherBody->GetResponseToChannel(Body->ObjectType));
+        const ECollisionResponse Response = FMath::Min(
+            Body->GetResponseToChannel(OtherBody->ObjectType), OtherBody->GetResponseToChannel(Body->ObjectType));
         if (Response != ECR_Overlap)
         {
             return true;

@@ -21,15 +21,15 @@ class UBodySetup;
 /// The shapes of one body and what the body needs to know about them.
 struct FBuiltBodyShape
 {
-    btCollisionShape* Shape = nullptr;        // primary shape: simulation and simple queries
-    btCollisionShape* ComplexShape = nullptr; // triangle meshes for complex queries; may be Shape
-    std::shared_ptr<btCollisionShape> SharedMesh; // an asset's triangle mesh the shapes below read
+    btCollisionShape* Shape = nullptr;                          // primary shape: simulation and simple queries
+    btCollisionShape* ComplexShape = nullptr;                   // triangle meshes for complex queries; may be Shape
+    std::shared_ptr<btCollisionShape> SharedMesh;               // an asset's triangle mesh the shapes below read
     std::vector<std::unique_ptr<btCollisionShape>> OwnedShapes; // everything above and compound children
-    FTransform LocalCOM;        // centre-of-mass frame in component space (cm, unit scale)
-    btVector3 InertiaPerKg{0, 0, 0}; // principal inertia of one kilogram, kg·m² per kg
-    float VolumeCm3 = 0.f;      // scaled volume, cm³
-    bool bCanSimulate = false;  // the primary shape can be dynamic
-    bool bPrimaryIsTriMesh = false; // the primary shape is the triangle mesh
+    FTransform LocalCOM;                                        // centre-of-mass frame in component space (cm, unit scale)
+    btVector3 InertiaPerKg{0, 0, 0};                            // principal inertia of one kilogram, kg·m² per kg
+    float VolumeCm3 = 0.f;                                      // scaled volume, cm³
+    bool bCanSimulate = false;                                  // the primary shape can be dynamic
+    bool bPrimaryIsTriMesh = false;                             // the primary shape is the triangle mesh
 };
 
 /// Scale of a component as shapes use it: magnitudes, with zero components kept off zero.

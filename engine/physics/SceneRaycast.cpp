@@ -199,7 +199,8 @@ struct FLibraryRayResult final : public btCollisionWorld::RayResultCallback
     }
 };
 
-bool RaycastConvex(const btCollisionShape* Shape, const btTransform& ShapeToWorld, const FSceneSegment& Segment, btScalar MaxFraction, FShapeRayHit& OutHit)
+bool RaycastConvex(
+    const btCollisionShape* Shape, const btTransform& ShapeToWorld, const FSceneSegment& Segment, btScalar MaxFraction, FShapeRayHit& OutHit)
 {
     const FLocalSegment Ray = ToLocal(Segment, ShapeToWorld);
     btScalar T = 0;
@@ -211,10 +212,17 @@ bool RaycastConvex(const btCollisionShape* Shape, const btTransform& ShapeToWorl
         bHit = RaySphere(Ray.From, Ray.Delta, btVector3(0, 0, 0), static_cast<const btSphereShape*>(Shape)->getRadius(), MaxFraction, T);
         Normal = bHit ? (Ray.From + Ray.Delta * T).normalized() : Normal;
         break;
-    case BOX_SHAPE_PROXYTYPE: bHit = RayBox(*static_cast<const btBoxShape*>(Shape), Ray, MaxFraction, T, Normal); break;
-    case CAPSULE_SHAPE_PROXYTYPE: bHit = RayCapsule(*static_cast<const btCapsuleShape*>(Shape), Ray, MaxFraction, T, Normal); break;
-    case CONVEX_HULL_SHAPE_PROXYTYPE: bHit = RayHull(*static_cast<const btConvexHullShape*>(Shape), Ray, MaxFraction, T, Normal); break;
-    default: return false;
+    case BOX_SHAPE_PROXYTYPE:
+        bHit = RayBox(*static_cast<const btBoxShape*>(Shape), Ray, MaxFraction, T, Normal);
+        break;
+    case CAPSULE_SHAPE_PROXYTYPE:
+        bHit = RayCapsule(*static_cast<const btCapsuleShape*>(Shape), Ray, MaxFraction, T, Normal);
+        break;
+    case CONVEX_HULL_SHAPE_PROXYTYPE:
+        bHit = RayHull(*static_cast<const btConvexHullShape*>(Shape), Ray, MaxFraction, T, Normal);
+        break;
+    default:
+        return false;
     }
     if (bHit)
     {
@@ -227,8 +235,8 @@ bool RaycastConvex(const btCollisionShape* Shape, const btTransform& ShapeToWorl
 }
 } // namespace
 
-bool RaycastShape(const btCollisionObject* Object, const btCollisionShape* Shape, const btTransform& ShapeToWorld, const FSceneSegment& Segment, btScalar MaxFraction,
-    unsigned int Flags, FShapeRayHit& OutHit)
+bool RaycastShape(const btCollisionObject* Object, const btCollisionShape* Shape, const btTransform& ShapeToWorld, const FSceneSegment& Segment,
+    btScalar MaxFraction, unsigned int Flags, FShapeRayHit& OutHit)
 {
     switch (Shape->getShapeType())
     {
@@ -244,7 +252,8 @@ bool RaycastShape(const btCollisionObject* Object, const btCollisionShape* Shape
         for (int Child = 0; Child < Compound->getNumChildShapes(); ++Child)
         {
             FShapeRayHit ChildHit;
-            if (RaycastShape(Object, Compound->getChildShape(Child), ShapeToWorld * Compound->getChildTransform(Child), Segment, MaxFraction, Flags, ChildHit))
+            if (RaycastShape(
+                    Object, Compound->getChildShape(Child), ShapeToWorld * Compound->getChildTransform(Child), Segment, MaxFraction, Flags, ChildHit))
             {
                 OutHit = ChildHit;
                 MaxFraction = ChildHit.Fraction;

@@ -28,16 +28,17 @@ struct FSceneSegment
 /// The nearest hit of a segment on one shape.
 struct FShapeRayHit
 {
-    btScalar Fraction = 1;      // of the segment
-    btVector3 Normal{0, 0, 0};  // world, unit, facing the segment's start
-    int Part = -1;              // triangle mesh part, when on a mesh
-    int Triangle = -1;          // triangle within the part, when on a mesh
+    btScalar Fraction = 1;     // of the segment
+    btVector3 Normal{0, 0, 0}; // world, unit, facing the segment's start
+    int Part = -1;             // triangle mesh part, when on a mesh
+    int Triangle = -1;         // triangle within the part, when on a mesh
 };
 
 /// Fraction at which the segment, grown by Expand on every side of each box, enters
 /// Box; false when it misses the box or enters beyond MaxFraction.
 #if defined(__SSE__)
-inline bool SegmentEntersBox(const FSceneSegment& Segment, const btVector3& Min, const btVector3& Max, const btVector3& Expand, btScalar MaxFraction, btScalar& OutFraction)
+inline bool SegmentEntersBox(
+    const FSceneSegment& Segment, const btVector3& Min, const btVector3& Max, const btVector3& Expand, btScalar MaxFraction, btScalar& OutFraction)
 {
     // Four-wide slabs (the fourth lane is ignored); an axis the segment does not move along
     // has a huge but finite inverse, so its slab is everything or nothing.
@@ -48,15 +49,18 @@ inline bool SegmentEntersBox(const FSceneSegment& Segment, const btVector3& Min,
     const __m128 High = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(Max.m_floats), Grow), From), Inv);
     const __m128 Enter = _mm_min_ps(Low, High);
     const __m128 Leave = _mm_max_ps(Low, High);
-    __m128 Near = _mm_max_ss(_mm_max_ss(Enter, _mm_shuffle_ps(Enter, Enter, _MM_SHUFFLE(1, 1, 1, 1))), _mm_shuffle_ps(Enter, Enter, _MM_SHUFFLE(2, 2, 2, 2)));
+    __m128 Near = _mm_max_ss(
+        _mm_max_ss(Enter, _mm_shuffle_ps(Enter, Enter, _MM_SHUFFLE(1, 1, 1, 1))), _mm_shuffle_ps(Enter, Enter, _MM_SHUFFLE(2, 2, 2, 2)));
     Near = _mm_max_ss(Near, _mm_setzero_ps());
-    __m128 Far = _mm_min_ss(_mm_min_ss(Leave, _mm_shuffle_ps(Leave, Leave, _MM_SHUFFLE(1, 1, 1, 1))), _mm_shuffle_ps(Leave, Leave, _MM_SHUFFLE(2, 2, 2, 2)));
+    __m128 Far = _mm_min_ss(
+        _mm_min_ss(Leave, _mm_shuffle_ps(Leave, Leave, _MM_SHUFFLE(1, 1, 1, 1))), _mm_shuffle_ps(Leave, Leave, _MM_SHUFFLE(2, 2, 2, 2)));
     Far = _mm_min_ss(Far, _mm_set_ss(MaxFraction));
     OutFraction = _mm_cvtss_f32(Near);
     return _mm_comile_ss(Near, Far) != 0;
 }
 #else
-inline bool SegmentEntersBox(const FSceneSegment& Segment, const btVector3& Min, const btVector3& Max, const btVector3& Expand, btScalar MaxFraction, btScalar& OutFraction)
+inline bool SegmentEntersBox(
+    const FSceneSegment& Segment, const btVector3& Min, const btVector3& Max, const btVector3& Expand, btScalar MaxFraction, btScalar& OutFraction)
 {
     // Branch-free slabs; an axis the segment does not move along has a huge but finite
     // inverse, so its slab is everything or nothing.
@@ -160,5 +164,5 @@ void WalkSegment(const btDbvtBroadphase& Broadphase, const FSceneSegment& Segmen
 
 /// Nearest hit of the segment on Shape (of Object) placed at ShapeToWorld, before MaxFraction.
 /// Flags are the library's triangle ray flags (back-face filtering) for meshes.
-bool RaycastShape(const btCollisionObject* Object, const btCollisionShape* Shape, const btTransform& ShapeToWorld, const FSceneSegment& Segment, btScalar MaxFraction,
-    unsigned int Flags, FShapeRayHit& OutHit);
+bool RaycastShape(const btCollisionObject* Object, const btCollisionShape* Shape, const btTransform& ShapeToWorld, const FSceneSegment& Segment,
+    btScalar MaxFraction, unsigned int Flags, FShapeRayHit& OutHit);

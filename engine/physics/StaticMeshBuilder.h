@@ -23,7 +23,8 @@ namespace StaticMeshBuilder
 {
 /// A mesh from vertices (cm) and three indices per triangle; the triangles become its
 /// cooked triangle mesh and its bounds cover the vertices.
-UStaticMesh* CreateFromTriangles(UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name = NAME_None);
+UStaticMesh* CreateFromTriangles(
+    UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name = NAME_None);
 /// A closed box of HalfExtent (cm) around the origin: 12 outward triangles and a box shape.
 UStaticMesh* CreateBox(UObject* Outer, const FVector& HalfExtent, FName Name = NAME_None);
 /// A rectangle of HalfSize (cm) in the XY plane facing +Z: two triangles, no simple shape.

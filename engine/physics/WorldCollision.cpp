@@ -4,8 +4,8 @@
 #include "world/HitResult.h"
 #include "world/World.h"
 
-bool UWorld::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
-    const FCollisionResponseParams& ResponseParam) const
+bool UWorld::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+    const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
     if (!PhysicsScene)
     {
@@ -15,8 +15,8 @@ bool UWorld::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, 
     return PhysicsScene->LineTraceSingle(OutHit, Start, End, TraceChannel, Params, ResponseParam);
 }
 
-bool UWorld::LineTraceMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
-    const FCollisionResponseParams& ResponseParam) const
+bool UWorld::LineTraceMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
+    const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
     if (!PhysicsScene)
     {
@@ -37,8 +37,9 @@ bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, cons
     return PhysicsScene->SweepSingle(OutHit, Start, End, TraceChannel, CollisionShape, Params, ResponseParam);
 }
 
-bool UWorld::SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& /*Rot*/, ECollisionChannel TraceChannel,
-    const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
+bool UWorld::SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& /*Rot*/,
+    ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params,
+    const FCollisionResponseParams& ResponseParam) const
 {
     if (!PhysicsScene)
     {

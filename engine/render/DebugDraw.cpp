@@ -65,13 +65,14 @@ void DrawDebugLine(const UWorld* World, const FVector& LineStart, const FVector&
     Record(World, {EDebugShape::Line, LineStart, LineEnd, 0.f, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
 }
 
-void DrawDebugPoint(const UWorld* World, const FVector& Position, float Size, const FColor& PointColor, bool bPersistentLines, float LifeTime, uint8 DepthPriority)
+void DrawDebugPoint(
+    const UWorld* World, const FVector& Position, float Size, const FColor& PointColor, bool bPersistentLines, float LifeTime, uint8 DepthPriority)
 {
     Record(World, {EDebugShape::Point, Position, Position, Size, 0, PointColor, bPersistentLines, LifeTime, DepthPriority, 0.f, 0.f});
 }
 
-void DrawDebugSphere(const UWorld* World, const FVector& Center, float Radius, int32 Segments, const FColor& Color, bool bPersistentLines, float LifeTime,
-    uint8 DepthPriority, float Thickness)
+void DrawDebugSphere(const UWorld* World, const FVector& Center, float Radius, int32 Segments, const FColor& Color, bool bPersistentLines,
+    float LifeTime, uint8 DepthPriority, float Thickness)
 {
     Record(World, {EDebugShape::Sphere, Center, Center, Radius, Segments, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
 }
@@ -79,7 +80,8 @@ void DrawDebugSphere(const UWorld* World, const FVector& Center, float Radius, i
 void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, const FVector& LineEnd, float ArrowSize, const FColor& Color,
     bool bPersistentLines, float LifeTime, uint8 DepthPriority, float Thickness)
 {
-    Record(World, {EDebugShape::DirectionalArrow, LineStart, LineEnd, ArrowSize, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(
+        World, {EDebugShape::DirectionalArrow, LineStart, LineEnd, ArrowSize, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
 }
 #endif
 

@@ -28,15 +28,18 @@ struct FDebugDrawRecord
     bool bPersistent = false;            // stays until cleared
     float LifeTime = -1.f;               // s; negative or 0 for one frame
     uint8 DepthPriority = 0;
-    float Thickness = 0.f;               // cm
-    float RecordedAt = 0.f;              // world time when drawn, s
+    float Thickness = 0.f;  // cm
+    float RecordedAt = 0.f; // world time when drawn, s
 };
 
 #if UE_BUILD_SHIPPING
 inline void DrawDebugLine(const UWorld*, const FVector&, const FVector&, const FColor&, bool = false, float = -1.f, uint8 = 0, float = 0.f) {}
 inline void DrawDebugPoint(const UWorld*, const FVector&, float, const FColor&, bool = false, float = -1.f, uint8 = 0) {}
 inline void DrawDebugSphere(const UWorld*, const FVector&, float, int32, const FColor&, bool = false, float = -1.f, uint8 = 0, float = 0.f) {}
-inline void DrawDebugDirectionalArrow(const UWorld*, const FVector&, const FVector&, float, const FColor&, bool = false, float = -1.f, uint8 = 0, float = 0.f) {}
+inline void DrawDebugDirectionalArrow(
+    const UWorld*, const FVector&, const FVector&, float, const FColor&, bool = false, float = -1.f, uint8 = 0, float = 0.f)
+{
+}
 #else
 void DrawDebugLine(const UWorld* World, const FVector& LineStart, const FVector& LineEnd, const FColor& Color, bool bPersistentLines = false,
     float LifeTime = -1.f, uint8 DepthPriority = 0, float Thickness = 0.f);

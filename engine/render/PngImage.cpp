@@ -116,8 +116,8 @@ bool WritePixels(FPngFileState& State, const FPngImage& Image)
     png_init_io(State.Png, State.File);
     const auto Width = static_cast<png_uint_32>(Image.Width);
     const auto Height = static_cast<png_uint_32>(Image.Height);
-    png_set_IHDR(State.Png, State.Info, Width, Height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(
+        State.Png, State.Info, Width, Height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(State.Png, State.Info);
     png_set_bgr(State.Png);
     // libpng only reads through the row pointers while writing.
@@ -138,8 +138,7 @@ bool LoadPngImage(const std::string& Path, FPngImage& Out, std::string& OutError
         return false;
     }
     png_byte Signature[SignatureBytes] = {};
-    if (std::fread(Signature, 1, SignatureBytes, State.File) != SignatureBytes
-        || png_sig_cmp(Signature, 0, SignatureBytes) != 0)
+    if (std::fread(Signature, 1, SignatureBytes, State.File) != SignatureBytes || png_sig_cmp(Signature, 0, SignatureBytes) != 0)
     {
         OutError = "'" + Path + "' is not a PNG file";
         return false;

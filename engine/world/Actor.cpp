@@ -22,7 +22,8 @@ UClass* AActor::StaticClass()
         B.Function("GetActorRotation", &AActor::GetActorRotation, FUNC_BlueprintCallable | FUNC_BlueprintPure);
         B.Function("GetActorScale3D", &AActor::GetActorScale3D, FUNC_BlueprintCallable | FUNC_BlueprintPure);
         B.Function("GetVelocity", &AActor::GetVelocity, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("SetActorLocation", &AActor::K2_SetActorLocation, FUNC_BlueprintCallable, {"NewLocation", "bSweep", "SweepHitResult", "bTeleport"});
+        B.Function(
+            "SetActorLocation", &AActor::K2_SetActorLocation, FUNC_BlueprintCallable, {"NewLocation", "bSweep", "SweepHitResult", "bTeleport"});
         B.Function("SetActorRotation", &AActor::K2_SetActorRotation, FUNC_BlueprintCallable, {"NewRotation", "bTeleportPhysics"});
         B.Function("Destroy", &AActor::K2_DestroyActor, FUNC_BlueprintCallable);
         B.Function("ReceiveBeginPlay", &AActor::ReceiveBeginPlay, FUNC_BlueprintImplementableEvent);
@@ -90,7 +91,8 @@ bool AActor::SetActorLocation(const FVector& NewLocation, bool bSweep, FHitResul
         }
         return false;
     }
-    return RootComponent->MoveComponent(NewLocation - RootComponent->GetComponentLocation(), RootComponent->GetComponentQuat(), bSweep, OutSweepHitResult, Teleport);
+    return RootComponent->MoveComponent(
+        NewLocation - RootComponent->GetComponentLocation(), RootComponent->GetComponentQuat(), bSweep, OutSweepHitResult, Teleport);
 }
 
 bool AActor::SetActorRotation(const FRotator& NewRotation, ETeleportType Teleport)
@@ -107,13 +109,15 @@ bool AActor::SetActorRotation(const FQuat& NewRotation, ETeleportType Teleport)
     return RootComponent->MoveComponent(FVector::ZeroVector, NewRotation, false, nullptr, Teleport);
 }
 
-bool AActor::SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
+bool AActor::SetActorLocationAndRotation(
+    const FVector& NewLocation, const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     if (!RootComponent)
     {
         return false;
     }
-    return RootComponent->MoveComponent(NewLocation - RootComponent->GetComponentLocation(), NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    return RootComponent->MoveComponent(
+        NewLocation - RootComponent->GetComponentLocation(), NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
 }
 
 bool AActor::SetActorScale3D(const FVector& NewScale3D)

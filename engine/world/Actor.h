@@ -36,8 +36,8 @@ public:
     bool bHidden = false;                // hidden in game
 
     // ---- Transform (of the root component; identity without one) ----
-    FVector GetActorLocation() const;   // world space, cm
-    FRotator GetActorRotation() const;  // world space, degrees
+    FVector GetActorLocation() const;  // world space, cm
+    FRotator GetActorRotation() const; // world space, degrees
     FQuat GetActorQuat() const;
     FVector GetActorScale3D() const;
     FTransform GetActorTransform() const;
@@ -45,15 +45,20 @@ public:
     FVector GetActorRightVector() const;   // world space unit
     FVector GetActorUpVector() const;      // world space unit
     /// Each setter returns false without a root component.
-    bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    bool SetActorLocation(
+        const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     bool SetActorRotation(const FRotator& NewRotation, ETeleportType Teleport = ETeleportType::None);
     bool SetActorRotation(const FQuat& NewRotation, ETeleportType Teleport = ETeleportType::None);
-    bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep = false,
+        FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     bool SetActorScale3D(const FVector& NewScale3D);
-    bool SetActorTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    bool SetActorTransform(
+        const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     bool SetActorRelativeLocation(const FVector& NewRelativeLocation);
-    void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void AddActorWorldRotation(const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void AddActorWorldOffset(
+        const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void AddActorWorldRotation(
+        const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     /// Velocity of the root component, world space, cm/s.
     virtual FVector GetVelocity() const;
     /// Distance between the actors' locations, cm; 0 for a null actor.

@@ -122,9 +122,7 @@ void UActorComponent::EndPlay(EEndPlayReason::Type /*Reason*/)
     bHasBegunPlay = false;
 }
 
-void UActorComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickType*/, FActorComponentTickFunction* /*ThisTickFunction*/)
-{
-}
+void UActorComponent::TickComponent(float /*DeltaTime*/, ELevelTick /*TickType*/, FActorComponentTickFunction* /*ThisTickFunction*/) {}
 
 void UActorComponent::SetComponentTickEnabled(bool bEnabled)
 {
@@ -180,10 +178,6 @@ ENetRole UActorComponent::GetOwnerRole() const
     return OwnerPrivate ? OwnerPrivate->GetLocalRole() : ROLE_None;
 }
 
-void UActorComponent::OnRegister()
-{
-}
+void UActorComponent::OnRegister() {}
 
-void UActorComponent::OnUnregister()
-{
-}
+void UActorComponent::OnUnregister() {}

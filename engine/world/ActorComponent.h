@@ -21,9 +21,9 @@ public:
     ~UActorComponent() override;
 
     FActorComponentTickFunction PrimaryComponentTick; // the component's tick
-    bool bWantsInitializeComponent = false;          // InitializeComponent runs at actor initialisation
-    bool bAutoActivate = true;                       // activates when registered
-    bool bAutoRegister = true;                       // registers with its actor
+    bool bWantsInitializeComponent = false;           // InitializeComponent runs at actor initialisation
+    bool bAutoActivate = true;                        // activates when registered
+    bool bAutoRegister = true;                        // registers with its actor
 
     /// The actor owning this component (its outer), or null.
     AActor* GetOwner() const { return OwnerPrivate; }

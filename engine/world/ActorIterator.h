@@ -15,7 +15,7 @@ enum Type : uint8
     OnlyActiveLevels = 1 << 0, // skip levels that are not visible
     SkipPendingKill = 1 << 1,  // skip destroyed actors
 };
-}
+} // namespace EActorIteratorFlags
 
 /// Iterates the actors of Class (and subclasses) of a world. It works on a
 /// snapshot taken at construction, so actors spawned or destroyed meanwhile never

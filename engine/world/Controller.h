@@ -25,6 +25,6 @@ public:
     void SetControlRotation(const FRotator& NewRotation) { ControlRotation = NewRotation; }
 
 protected:
-    APawn* Pawn = nullptr;            // possessed pawn
-    FRotator ControlRotation;         // degrees
+    APawn* Pawn = nullptr;    // possessed pawn
+    FRotator ControlRotation; // degrees
 };

@@ -14,7 +14,8 @@ UClass* UEngine::StaticClass()
 
 UEngine::UEngine() = default;
 
-void UEngine::AddOnScreenDebugMessage(int32 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage, bool bNewerOnTop, const FVector2D& TextScale)
+void UEngine::AddOnScreenDebugMessage(
+    int32 Key, float TimeToDisplay, FColor DisplayColor, const FString& DebugMessage, bool bNewerOnTop, const FVector2D& TextScale)
 {
 #if UE_BUILD_SHIPPING
     (void)Key, (void)TimeToDisplay, (void)DisplayColor, (void)DebugMessage, (void)bNewerOnTop, (void)TextScale;

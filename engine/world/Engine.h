@@ -21,11 +21,11 @@ enum class EGetWorldErrorMode : uint8
 /// One on-screen debug message, as recorded.
 struct FOnScreenDebugMessage
 {
-    int32 Key = -1;             // messages with the same non-negative key replace each other
-    float TimeToDisplay = 0.f;  // s
-    FColor DisplayColor;        // colour of the text
-    FString Text;               // message text
-    FVector2D TextScale;        // scale of the text
+    int32 Key = -1;            // messages with the same non-negative key replace each other
+    float TimeToDisplay = 0.f; // s
+    FColor DisplayColor;       // colour of the text
+    FString Text;              // message text
+    FVector2D TextScale;       // scale of the text
 };
 
 class UEngine : public UObject

@@ -39,7 +39,8 @@ UEnum* StaticEnum<EEndPlayReason::Type>()
 {
     static UEnum* Enum = DefineEnum<EEndPlayReason::Type>("/Script/Engine", "EEndPlayReason",
         {{"Destroyed", EEndPlayReason::Destroyed}, {"LevelTransition", EEndPlayReason::LevelTransition},
-            {"EndPlayInEditor", EEndPlayReason::EndPlayInEditor}, {"RemovedFromWorld", EEndPlayReason::RemovedFromWorld}, {"Quit", EEndPlayReason::Quit}});
+            {"EndPlayInEditor", EEndPlayReason::EndPlayInEditor}, {"RemovedFromWorld", EEndPlayReason::RemovedFromWorld},
+            {"Quit", EEndPlayReason::Quit}});
     return Enum;
 }
 
@@ -47,7 +48,8 @@ template <>
 UEnum* StaticEnum<ENetRole>()
 {
     static UEnum* Enum = DefineEnum<ENetRole>("/Script/Engine", "ENetRole",
-        {{"ROLE_None", ROLE_None}, {"ROLE_SimulatedProxy", ROLE_SimulatedProxy}, {"ROLE_AutonomousProxy", ROLE_AutonomousProxy}, {"ROLE_Authority", ROLE_Authority}});
+        {{"ROLE_None", ROLE_None}, {"ROLE_SimulatedProxy", ROLE_SimulatedProxy}, {"ROLE_AutonomousProxy", ROLE_AutonomousProxy},
+            {"ROLE_Authority", ROLE_Authority}});
     return Enum;
 }
 
@@ -55,8 +57,8 @@ template <>
 UEnum* StaticEnum<ECollisionEnabled::Type>()
 {
     static UEnum* Enum = DefineEnum<ECollisionEnabled::Type>("/Script/Engine", "ECollisionEnabled",
-        {{"NoCollision", ECollisionEnabled::NoCollision}, {"QueryOnly", ECollisionEnabled::QueryOnly}, {"PhysicsOnly", ECollisionEnabled::PhysicsOnly},
-            {"QueryAndPhysics", ECollisionEnabled::QueryAndPhysics}});
+        {{"NoCollision", ECollisionEnabled::NoCollision}, {"QueryOnly", ECollisionEnabled::QueryOnly},
+            {"PhysicsOnly", ECollisionEnabled::PhysicsOnly}, {"QueryAndPhysics", ECollisionEnabled::QueryAndPhysics}});
     return Enum;
 }
 
@@ -95,7 +97,8 @@ UPrimitiveComponent* FHitResult::GetComponent() const
 
 UClass* UBlueprintFunctionLibrary::StaticClass()
 {
-    static UClass* Class = DefineClass<UBlueprintFunctionLibrary>("/Script/Engine", "BlueprintFunctionLibrary", CLASS_Abstract, [](TClassBuilder<UBlueprintFunctionLibrary>&) {});
+    static UClass* Class = DefineClass<UBlueprintFunctionLibrary>(
+        "/Script/Engine", "BlueprintFunctionLibrary", CLASS_Abstract, [](TClassBuilder<UBlueprintFunctionLibrary>&) {});
     return Class;
 }
 
@@ -110,14 +113,14 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
         &AController::StaticClass, &APlayerController::StaticClass, &APlayerCameraManager::StaticClass, &APhysicsVolume::StaticClass,
         &ALandscape::StaticClass, &UActorComponent::StaticClass, &USceneComponent::StaticClass, &UPrimitiveComponent::StaticClass,
         &USphereComponent::StaticClass, &UStaticMeshComponent::StaticClass, &UMovementComponent::StaticClass, &UStaticMesh::StaticClass,
-        &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass,
-        &UBoxComponent::StaticClass, &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
+        &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass, &UBoxComponent::StaticClass,
+        &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
         &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass, &AStaticMeshActor::StaticClass},
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
-        &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct,
-        &FBodyInstance::StaticStruct, &FConstraintInstance::StaticStruct, &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct},
-    {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>,
-        &StaticEnum<ECollisionChannel>, &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
+        &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct, &FBodyInstance::StaticStruct, &FConstraintInstance::StaticStruct,
+        &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct},
+    {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>, &StaticEnum<ECollisionChannel>,
+        &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
         &StaticEnum<ERichCurveInterpMode>});
 } // namespace

@@ -45,7 +45,7 @@ enum Type : uint8
     RemovedFromWorld,
     Quit,
 };
-}
+} // namespace EEndPlayReason
 
 /// How the world runs on the network.
 enum ENetMode : uint8
@@ -79,7 +79,7 @@ enum Type : uint8
     GamePreview,
     Inactive,
 };
-}
+} // namespace EWorldType
 
 /// What spawning does when the new actor would overlap blocking geometry.
 enum class ESpawnActorCollisionHandlingMethod : uint8
@@ -106,9 +106,14 @@ struct FAttachmentTransformRules
     EAttachmentRule ScaleRule = EAttachmentRule::KeepRelative;
     bool bWeldSimulatedBodies = false;
 
-    constexpr FAttachmentTransformRules(EAttachmentRule InRule, bool bInWeld) : LocationRule(InRule), RotationRule(InRule), ScaleRule(InRule), bWeldSimulatedBodies(bInWeld) {}
+    constexpr FAttachmentTransformRules(EAttachmentRule InRule, bool bInWeld)
+        : LocationRule(InRule), RotationRule(InRule), ScaleRule(InRule), bWeldSimulatedBodies(bInWeld)
+    {
+    }
     constexpr FAttachmentTransformRules(EAttachmentRule InLocation, EAttachmentRule InRotation, EAttachmentRule InScale, bool bInWeld)
-        : LocationRule(InLocation), RotationRule(InRotation), ScaleRule(InScale), bWeldSimulatedBodies(bInWeld) {}
+        : LocationRule(InLocation), RotationRule(InRotation), ScaleRule(InScale), bWeldSimulatedBodies(bInWeld)
+    {
+    }
 
     static const FAttachmentTransformRules KeepRelativeTransform;
     static const FAttachmentTransformRules KeepWorldTransform;
@@ -118,7 +123,8 @@ struct FAttachmentTransformRules
 
 inline constexpr FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{EAttachmentRule::KeepRelative, false};
 inline constexpr FAttachmentTransformRules FAttachmentTransformRules::KeepWorldTransform{EAttachmentRule::KeepWorld, false};
-inline constexpr FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetNotIncludingScale{EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget, EAttachmentRule::KeepWorld, false};
+inline constexpr FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetNotIncludingScale{
+    EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget, EAttachmentRule::KeepWorld, false};
 inline constexpr FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetIncludingScale{EAttachmentRule::SnapToTarget, false};
 
 /// How a detachment sets the child's transform.
@@ -135,7 +141,10 @@ struct FDetachmentTransformRules
     EDetachmentRule ScaleRule = EDetachmentRule::KeepWorld;
     bool bCallModify = true;
 
-    constexpr FDetachmentTransformRules(EDetachmentRule InRule, bool bInCallModify) : LocationRule(InRule), RotationRule(InRule), ScaleRule(InRule), bCallModify(bInCallModify) {}
+    constexpr FDetachmentTransformRules(EDetachmentRule InRule, bool bInCallModify)
+        : LocationRule(InRule), RotationRule(InRule), ScaleRule(InRule), bCallModify(bInCallModify)
+    {
+    }
 
     static const FDetachmentTransformRules KeepRelativeTransform;
     static const FDetachmentTransformRules KeepWorldTransform;
@@ -154,4 +163,4 @@ enum Type : uint8
     PhysicsOnly,
     QueryAndPhysics,
 };
-}
+} // namespace ECollisionEnabled

@@ -9,11 +9,16 @@
 UClass* UGameplayStatics::StaticClass()
 {
     static UClass* Class = DefineClass<UGameplayStatics>("/Script/Engine", "GameplayStatics", CLASS_None, [](TClassBuilder<UGameplayStatics>& B) {
-        B.Function("GetAllActorsOfClass", &UGameplayStatics::GetAllActorsOfClass, FUNC_BlueprintCallable, {"WorldContextObject", "ActorClass", "OutActors"});
-        B.Function("GetPlayerController", &UGameplayStatics::GetPlayerController, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject", "PlayerIndex"});
-        B.Function("GetPlayerPawn", &UGameplayStatics::GetPlayerPawn, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject", "PlayerIndex"});
-        B.Function("RebaseLocalOriginOntoZero", &UGameplayStatics::RebaseLocalOriginOntoZero, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject", "WorldLocation"});
-        B.Function("RebaseZeroOriginOntoLocal", &UGameplayStatics::RebaseZeroOriginOntoLocal, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject", "WorldLocation"});
+        B.Function(
+            "GetAllActorsOfClass", &UGameplayStatics::GetAllActorsOfClass, FUNC_BlueprintCallable, {"WorldContextObject", "ActorClass", "OutActors"});
+        B.Function("GetPlayerController", &UGameplayStatics::GetPlayerController, FUNC_BlueprintCallable | FUNC_BlueprintPure,
+            {"WorldContextObject", "PlayerIndex"});
+        B.Function(
+            "GetPlayerPawn", &UGameplayStatics::GetPlayerPawn, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject", "PlayerIndex"});
+        B.Function("RebaseLocalOriginOntoZero", &UGameplayStatics::RebaseLocalOriginOntoZero, FUNC_BlueprintCallable | FUNC_BlueprintPure,
+            {"WorldContextObject", "WorldLocation"});
+        B.Function("RebaseZeroOriginOntoLocal", &UGameplayStatics::RebaseZeroOriginOntoLocal, FUNC_BlueprintCallable | FUNC_BlueprintPure,
+            {"WorldContextObject", "WorldLocation"});
     });
     return Class;
 }

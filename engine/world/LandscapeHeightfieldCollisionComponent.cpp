@@ -8,8 +8,8 @@
 
 UClass* ULandscapeHeightfieldCollisionComponent::StaticClass()
 {
-    static UClass* Class = DefineClass<ULandscapeHeightfieldCollisionComponent>("/Script/Engine", "LandscapeHeightfieldCollisionComponent", CLASS_None,
-        [](TClassBuilder<ULandscapeHeightfieldCollisionComponent>& B) {
+    static UClass* Class = DefineClass<ULandscapeHeightfieldCollisionComponent>(
+        "/Script/Engine", "LandscapeHeightfieldCollisionComponent", CLASS_None, [](TClassBuilder<ULandscapeHeightfieldCollisionComponent>& B) {
             B.Property("SizeX", &ULandscapeHeightfieldCollisionComponent::SizeX, CPF_EditAnywhere | CPF_BlueprintReadOnly);
             B.Property("SizeY", &ULandscapeHeightfieldCollisionComponent::SizeY, CPF_EditAnywhere | CPF_BlueprintReadOnly);
             B.Property("SampleSpacing", &ULandscapeHeightfieldCollisionComponent::SampleSpacing, CPF_EditAnywhere | CPF_BlueprintReadOnly);
@@ -70,8 +70,8 @@ std::unique_ptr<btCollisionShape> ULandscapeHeightfieldCollisionComponent::Creat
         SceneHeights.Add(PhysicsUnits::LengthToScene(Height * Scale.Z));
     }
     const FBox Box = GetLocalBox();
-    auto Shape = std::make_unique<btHeightfieldTerrainShape>(
-        SizeX, SizeY, SceneHeights.GetData(), PhysicsUnits::LengthToScene(Box.Min.Z * Scale.Z), PhysicsUnits::LengthToScene(Box.Max.Z * Scale.Z), 2, false);
+    auto Shape = std::make_unique<btHeightfieldTerrainShape>(SizeX, SizeY, SceneHeights.GetData(), PhysicsUnits::LengthToScene(Box.Min.Z * Scale.Z),
+        PhysicsUnits::LengthToScene(Box.Max.Z * Scale.Z), 2, false);
     Shape->setLocalScaling(btVector3(PhysicsUnits::LengthToScene(SampleSpacing * Scale.X), PhysicsUnits::LengthToScene(SampleSpacing * Scale.Y), 1));
     // The library centres the grid on its bounds; the offset puts sample (0, 0) at the origin.
     OutShapeOffset = FTransform(Box.GetCenter() * Scale);

@@ -15,8 +15,8 @@ public:
 
     ULevel();
 
-    TArray<AActor*> Actors;  // actors of the level in spawn order; may hold pending-kill actors until collection
-    bool bIsVisible = true;  // active: its actors take part in iteration
+    TArray<AActor*> Actors; // actors of the level in spawn order; may hold pending-kill actors until collection
+    bool bIsVisible = true; // active: its actors take part in iteration
 
     UWorld* GetWorld() const override;
 };

@@ -8,12 +8,13 @@
 
 UClass* UMovementComponent::StaticClass()
 {
-    static UClass* Class = DefineClass<UMovementComponent>("/Script/Engine", "MovementComponent", CLASS_None, [](TClassBuilder<UMovementComponent>& B) {
-        B.Property("UpdatedComponent", &UMovementComponent::UpdatedComponent, CPF_BlueprintReadOnly);
-        B.Property("UpdatedPrimitive", &UMovementComponent::UpdatedPrimitive, CPF_BlueprintReadOnly);
-        B.Property("Velocity", &UMovementComponent::Velocity, CPF_BlueprintReadWrite);
-        B.Function("GetGravityZ", &UMovementComponent::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-    });
+    static UClass* Class = DefineClass<UMovementComponent>(
+        "/Script/Engine", "MovementComponent", CLASS_None, [](TClassBuilder<UMovementComponent>& B) {
+            B.Property("UpdatedComponent", &UMovementComponent::UpdatedComponent, CPF_BlueprintReadOnly);
+            B.Property("UpdatedPrimitive", &UMovementComponent::UpdatedPrimitive, CPF_BlueprintReadOnly);
+            B.Property("Velocity", &UMovementComponent::Velocity, CPF_BlueprintReadWrite);
+            B.Function("GetGravityZ", &UMovementComponent::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        });
     return Class;
 }
 

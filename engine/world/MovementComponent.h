@@ -17,10 +17,10 @@ public:
 
     UMovementComponent();
 
-    USceneComponent* UpdatedComponent = nullptr;    // component moved; defaults to the owner's root
+    USceneComponent* UpdatedComponent = nullptr;     // component moved; defaults to the owner's root
     UPrimitiveComponent* UpdatedPrimitive = nullptr; // UpdatedComponent as a primitive, or null
     FVector Velocity = FVector::ZeroVector;          // world space, cm/s
-    bool bAutoRegisterUpdatedComponent = true;      // take the owner's root at initialisation
+    bool bAutoRegisterUpdatedComponent = true;       // take the owner's root at initialisation
 
     void InitializeComponent() override;
     virtual void SetUpdatedComponent(USceneComponent* NewUpdatedComponent);

@@ -25,7 +25,8 @@ void APlayerController::PostInitializeComponents()
     World->AddController(this);
     FActorSpawnParameters Params;
     Params.Owner = this;
-    PlayerCameraManager = Cast<APlayerCameraManager>(World->SpawnActor(APlayerCameraManager::StaticClass(), static_cast<const FTransform*>(nullptr), Params));
+    PlayerCameraManager = Cast<APlayerCameraManager>(
+        World->SpawnActor(APlayerCameraManager::StaticClass(), static_cast<const FTransform*>(nullptr), Params));
     if (PlayerCameraManager)
     {
         PlayerCameraManager->PCOwner = this;
@@ -54,5 +55,6 @@ void APlayerController::GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRo
 bool APlayerController::IsLocalController() const
 {
     const ENetMode Mode = GetNetMode();
-    return Mode == NM_Standalone || Mode == NM_ListenServer ? (GetRemoteRole() != ROLE_AutonomousProxy) : (Mode == NM_Client && GetLocalRole() == ROLE_AutonomousProxy);
+    return Mode == NM_Standalone || Mode == NM_ListenServer ? (GetRemoteRole() != ROLE_AutonomousProxy)
+                                                            : (Mode == NM_Client && GetLocalRole() == ROLE_AutonomousProxy);
 }

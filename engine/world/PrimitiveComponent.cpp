@@ -20,7 +20,8 @@ constexpr float SweepPullback = 0.1f;
 
 UClass* UPrimitiveComponent::StaticClass()
 {
-    static UClass* Class = DefineClass<UPrimitiveComponent>("/Script/Engine", "PrimitiveComponent", CLASS_None, [](TClassBuilder<UPrimitiveComponent>& B) {
+    static UClass* Class = DefineClass<
+        UPrimitiveComponent>("/Script/Engine", "PrimitiveComponent", CLASS_None, [](TClassBuilder<UPrimitiveComponent>& B) {
         B.Property("bGenerateOverlapEvents", &UPrimitiveComponent::bGenerateOverlapEvents, CPF_EditAnywhere | CPF_BlueprintReadWrite);
         B.Property("BodyInstance", &UPrimitiveComponent::BodyInstance, CPF_EditAnywhere | CPF_BlueprintReadOnly);
         B.Function("SetSimulatePhysics", &UPrimitiveComponent::SetSimulatePhysics, FUNC_BlueprintCallable, {"bSimulate"});
@@ -30,8 +31,10 @@ UClass* UPrimitiveComponent::StaticClass()
         B.Function("AddForceAtLocation", &UPrimitiveComponent::AddForceAtLocation, FUNC_BlueprintCallable, {"Force", "Location", "BoneName"});
         B.Function("AddImpulse", &UPrimitiveComponent::AddImpulse, FUNC_BlueprintCallable, {"Impulse", "BoneName", "bVelChange"});
         B.Function("AddImpulseAtLocation", &UPrimitiveComponent::AddImpulseAtLocation, FUNC_BlueprintCallable, {"Impulse", "Location", "BoneName"});
-        B.Function("GetPhysicsLinearVelocity", &UPrimitiveComponent::GetPhysicsLinearVelocity, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"BoneName"});
-        B.Function("SetPhysicsLinearVelocity", &UPrimitiveComponent::SetPhysicsLinearVelocity, FUNC_BlueprintCallable, {"NewVel", "bAddToCurrent", "BoneName"});
+        B.Function(
+            "GetPhysicsLinearVelocity", &UPrimitiveComponent::GetPhysicsLinearVelocity, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"BoneName"});
+        B.Function("SetPhysicsLinearVelocity", &UPrimitiveComponent::SetPhysicsLinearVelocity, FUNC_BlueprintCallable,
+            {"NewVel", "bAddToCurrent", "BoneName"});
         B.Function("SetCollisionEnabled", &UPrimitiveComponent::SetCollisionEnabled, FUNC_BlueprintCallable, {"NewType"});
         B.Function("SetGenerateOverlapEvents", &UPrimitiveComponent::SetGenerateOverlapEvents, FUNC_BlueprintCallable, {"bInGenerateOverlapEvents"});
     });
@@ -164,9 +167,7 @@ FVector UPrimitiveComponent::GetComponentVelocity() const
 
 // ---- Shape and physics state ----
 
-void UPrimitiveComponent::GetSimpleCollisionGeometry(FKAggregateGeom& /*OutGeom*/) const
-{
-}
+void UPrimitiveComponent::GetSimpleCollisionGeometry(FKAggregateGeom& /*OutGeom*/) const {}
 
 UBodySetup* UPrimitiveComponent::GetBodySetup() const
 {

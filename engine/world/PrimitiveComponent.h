@@ -26,7 +26,8 @@ struct FCollisionQueryParams;
 struct FKAggregateGeom;
 
 /// (OverlappedComponent, OtherActor, OtherComp, OtherBodyIndex, bFromSweep, SweepResult).
-using FComponentBeginOverlapSignature = TDynamicMulticastDelegate<UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32, bool, const FHitResult&>;
+using FComponentBeginOverlapSignature =
+    TDynamicMulticastDelegate<UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32, bool, const FHitResult&>;
 /// (OverlappedComponent, OtherActor, OtherComp, OtherBodyIndex).
 using FComponentEndOverlapSignature = TDynamicMulticastDelegate<UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32>;
 
@@ -39,9 +40,9 @@ public:
     UPrimitiveComponent();
     ~UPrimitiveComponent() override;
 
-    FBoxSphereBounds Bounds;             // world space, cm; updated with the transform
-    bool bGenerateOverlapEvents = false; // raise begin and end overlap events
-    FBodyInstance BodyInstance;          // physics and collision settings, and the body once registered
+    FBoxSphereBounds Bounds;                                 // world space, cm; updated with the transform
+    bool bGenerateOverlapEvents = false;                     // raise begin and end overlap events
+    FBodyInstance BodyInstance;                              // physics and collision settings, and the body once registered
     FComponentBeginOverlapSignature OnComponentBeginOverlap; // another component started to overlap this one
     FComponentEndOverlapSignature OnComponentEndOverlap;     // another component stopped overlapping this one
 
@@ -56,16 +57,16 @@ public:
     bool IsCollisionEnabled() const;
     bool IsQueryCollisionEnabled() const { return BodyInstance.HasQueryCollision(); }     // traces and overlaps see it
     bool IsPhysicsCollisionEnabled() const { return BodyInstance.HasPhysicsCollision(); } // bodies touch it
-    ECollisionChannel GetCollisionObjectType() const { return BodyInstance.ObjectType; } // the channel others see it on
-    void SetCollisionObjectType(ECollisionChannel Channel); // and updates overlaps
+    ECollisionChannel GetCollisionObjectType() const { return BodyInstance.ObjectType; }  // the channel others see it on
+    void SetCollisionObjectType(ECollisionChannel Channel);                               // and updates overlaps
     /// Its own response to Channel.
     ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const { return BodyInstance.GetResponseToChannel(Channel); }
     /// Its responses to every channel.
     const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return BodyInstance.CollisionResponses; }
     void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse); // and updates overlaps
-    void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse);                       // and updates overlaps
-    bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; } // raises overlap events
-    void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents);            // and updates overlaps
+    void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse);                        // and updates overlaps
+    bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }                       // raises overlap events
+    void SetGenerateOverlapEvents(bool bInGenerateOverlapEvents);                                  // and updates overlaps
     /// Replaces the material of the component's simple shapes.
     void SetPhysMaterialOverride(UPhysicalMaterial* NewPhysMaterial) { BodyInstance.SetPhysMaterialOverride(NewPhysMaterial); }
 
@@ -74,7 +75,7 @@ public:
     virtual void SetSimulatePhysics(bool bSimulate);
     /// True once the body exists and simulates.
     virtual bool IsSimulatingPhysics(FName BoneName = NAME_None) const;
-    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; }                            // world gravity acts on it
+    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; }                           // world gravity acts on it
     void SetEnableGravity(bool bGravityEnabled) { BodyInstance.SetEnableGravity(bGravityEnabled); } // world gravity acts on it
     /// Mass of the body, kg; 0 without one.
     float GetMass() const { return BodyInstance.GetBodyMass(); }
@@ -86,8 +87,8 @@ public:
     FBodyInstance* GetBodyInstance(FName BoneName = NAME_None, bool bGetWelded = true) const;
     /// World space, cm.
     FVector GetCenterOfMass(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetCOMPosition(); }
-    void WakeRigidBody(FName /*BoneName*/ = NAME_None) { BodyInstance.WakeInstance(); }                  // the body simulates again
-    void PutRigidBodyToSleep(FName /*BoneName*/ = NAME_None) { BodyInstance.PutInstanceToSleep(); }      // stops it until woken
+    void WakeRigidBody(FName /*BoneName*/ = NAME_None) { BodyInstance.WakeInstance(); }                    // the body simulates again
+    void PutRigidBodyToSleep(FName /*BoneName*/ = NAME_None) { BodyInstance.PutInstanceToSleep(); }        // stops it until woken
     bool RigidBodyIsAwake(FName /*BoneName*/ = NAME_None) const { return BodyInstance.IsInstanceAwake(); } // simulating and not asleep
 
     // ---- Forces, impulses and velocities (no effect on a body that does not simulate) ----
@@ -108,14 +109,17 @@ public:
     /// World space, cm/s; visible to the next getter.
     void SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
     /// World space, cm/s, at a world point (cm).
-    FVector GetPhysicsLinearVelocityAtPoint(FVector Point, FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldVelocityAtPoint(Point); }
+    FVector GetPhysicsLinearVelocityAtPoint(FVector Point, FName /*BoneName*/ = NAME_None) const
+    {
+        return BodyInstance.GetUnrealWorldVelocityAtPoint(Point);
+    }
     /// World space, rad/s.
     FVector GetPhysicsAngularVelocityInRadians(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldAngularVelocityInRadians(); }
     /// World space, rad/s; visible to the next getter.
     void SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
     /// 1/s.
     float GetLinearDamping() const { return BodyInstance.LinearDamping; }
-    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); }   // 1/s
+    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); } // 1/s
     /// 1/s.
     float GetAngularDamping() const { return BodyInstance.AngularDamping; }
     void SetAngularDamping(float InDamping) { BodyInstance.SetAngularDamping(InDamping); } // 1/s
@@ -128,7 +132,7 @@ public:
     /// Owners of the overlapping components, once each, of ClassFilter or a subclass when given.
     void GetOverlappingActors(TArray<AActor*>& OutOverlappingActors, TSubclassOf<AActor> ClassFilter = nullptr) const;
     bool IsOverlappingComponent(const UPrimitiveComponent* OtherComp) const; // now
-    bool IsOverlappingActor(const AActor* Other) const;                     // any of its components, now
+    bool IsOverlappingActor(const AActor* Other) const;                      // any of its components, now
     /// Recomputes this component's overlaps and raises the events of what changed.
     void UpdateOverlaps();
 
@@ -144,7 +148,8 @@ public:
     /// Moves the component to where the simulation put its body (the physics scene calls this).
     void SyncComponentToRBPhysics();
 
-    bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr, ETeleportType Teleport = ETeleportType::None) override;
+    bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
+        ETeleportType Teleport = ETeleportType::None) override;
     FVector GetComponentVelocity() const override;
     /// A component collected while still registered leaves its overlaps and the scene first.
     void BeginDestroy() override;
@@ -167,7 +172,7 @@ private:
     void EndComponentOverlap(UPrimitiveComponent* Other);
 
     TArray<UPrimitiveComponent*> OverlappingComponents; // kept in step on both sides of each pair
-    FVector BodyScale = FVector::OneVector;              // world scale the body was built with
+    FVector BodyScale = FVector::OneVector;             // world scale the body was built with
     bool bSyncingFromPhysics = false;
     bool bUpdatingOverlaps = false;
     bool bOverlapsNeedUpdate = false;

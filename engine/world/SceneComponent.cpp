@@ -36,9 +36,7 @@ void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags Flags, ETelep
     }
 }
 
-void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETeleportType /*Teleport*/)
-{
-}
+void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETeleportType /*Teleport*/) {}
 
 void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport)
 {
@@ -72,7 +70,8 @@ void USceneComponent::SetRelativeRotation(const FRotator& NewRotation, bool bSwe
     SetRelativeLocationAndRotation(RelativeLocation, NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
 }
 
-void USceneComponent::SetRelativeLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
+void USceneComponent::SetRelativeLocationAndRotation(
+    const FVector& NewLocation, const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     const FTransform NewRelative(NewRotation, NewLocation, RelativeScale3D);
     const FTransform NewWorld = AttachParent ? NewRelative * AttachParent->GetComponentTransform() : NewRelative;
@@ -106,7 +105,8 @@ void USceneComponent::SetWorldRotation(const FQuat& NewRotation, bool bSweep, FH
     MoveComponent(FVector::ZeroVector, NewRotation, bSweep, OutSweepHitResult, Teleport);
 }
 
-void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
+void USceneComponent::SetWorldLocationAndRotation(
+    const FVector& NewLocation, const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     MoveComponent(NewLocation - GetComponentLocation(), NewRotation, bSweep, OutSweepHitResult, Teleport);
 }
@@ -175,21 +175,36 @@ bool USceneComponent::AttachToComponent(USceneComponent* Parent, const FAttachme
     const FTransform KeptWorld = World.GetRelativeTransform(Parent->GetComponentTransform());
     switch (AttachmentRules.LocationRule)
     {
-    case EAttachmentRule::KeepWorld: RelativeLocation = KeptWorld.GetLocation(); break;
-    case EAttachmentRule::SnapToTarget: RelativeLocation = FVector::ZeroVector; break;
-    case EAttachmentRule::KeepRelative: break;
+    case EAttachmentRule::KeepWorld:
+        RelativeLocation = KeptWorld.GetLocation();
+        break;
+    case EAttachmentRule::SnapToTarget:
+        RelativeLocation = FVector::ZeroVector;
+        break;
+    case EAttachmentRule::KeepRelative:
+        break;
     }
     switch (AttachmentRules.RotationRule)
     {
-    case EAttachmentRule::KeepWorld: RelativeRotation = KeptWorld.Rotator(); break;
-    case EAttachmentRule::SnapToTarget: RelativeRotation = FRotator::ZeroRotator; break;
-    case EAttachmentRule::KeepRelative: break;
+    case EAttachmentRule::KeepWorld:
+        RelativeRotation = KeptWorld.Rotator();
+        break;
+    case EAttachmentRule::SnapToTarget:
+        RelativeRotation = FRotator::ZeroRotator;
+        break;
+    case EAttachmentRule::KeepRelative:
+        break;
     }
     switch (AttachmentRules.ScaleRule)
     {
-    case EAttachmentRule::KeepWorld: RelativeScale3D = KeptWorld.GetScale3D(); break;
-    case EAttachmentRule::SnapToTarget: RelativeScale3D = FVector::OneVector; break;
-    case EAttachmentRule::KeepRelative: break;
+    case EAttachmentRule::KeepWorld:
+        RelativeScale3D = KeptWorld.GetScale3D();
+        break;
+    case EAttachmentRule::SnapToTarget:
+        RelativeScale3D = FVector::OneVector;
+        break;
+    case EAttachmentRule::KeepRelative:
+        break;
     }
     UpdateComponentToWorld(EUpdateTransformFlags::None, ETeleportType::TeleportPhysics);
     return true;

@@ -28,15 +28,19 @@ public:
     USceneComponent();
 
     // ---- Relative transform (to the attach parent, or to the world without one) ----
-    FVector GetRelativeLocation() const { return RelativeLocation; } // cm
+    FVector GetRelativeLocation() const { return RelativeLocation; }  // cm
     FRotator GetRelativeRotation() const { return RelativeRotation; } // degrees
     FVector GetRelativeScale3D() const { return RelativeScale3D; }
     FTransform GetRelativeTransform() const { return FTransform(RelativeRotation, RelativeLocation, RelativeScale3D); }
-    void SetRelativeLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void SetRelativeRotation(const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void SetRelativeLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetRelativeLocation(
+        const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetRelativeRotation(
+        const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetRelativeLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false,
+        FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetRelativeScale3D(const FVector& NewScale3D);
-    void SetRelativeTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetRelativeTransform(
+        const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
 
     // ---- World transform ----
     const FTransform& GetComponentTransform() const { return ComponentToWorld; }
@@ -48,17 +52,25 @@ public:
     FVector GetForwardVector() const { return ComponentToWorld.GetUnitAxis(EAxis::X); } // world space unit
     FVector GetRightVector() const { return ComponentToWorld.GetUnitAxis(EAxis::Y); }   // world space unit
     FVector GetUpVector() const { return ComponentToWorld.GetUnitAxis(EAxis::Z); }      // world space unit
-    void SetWorldLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void SetWorldRotation(const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void SetWorldRotation(const FQuat& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetWorldLocation(
+        const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetWorldRotation(
+        const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetWorldRotation(
+        const FQuat& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false,
+        FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetWorldScale3D(const FVector& NewScale);
-    void SetWorldTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void AddWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
-    void AddWorldRotation(const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetWorldTransform(
+        const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void AddWorldOffset(
+        const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void AddWorldRotation(
+        const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     /// Moves the component by a world-space delta (cm) to a new world rotation; sweeps where
     /// the component supports it. Returns false when a sweep was blocked before the end.
-    virtual bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr, ETeleportType Teleport = ETeleportType::None);
+    virtual bool MoveComponent(
+        const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr, ETeleportType Teleport = ETeleportType::None);
     /// Shifts the component for a world origin change (cm).
     virtual void ApplyWorldOffset(const FVector& InOffset, bool bWorldShift);
     /// Velocity of the component, world space, cm/s.
@@ -94,7 +106,7 @@ protected:
     virtual void OnUpdateTransform(EUpdateTransformFlags Flags, ETeleportType Teleport);
     void OnRegister() override;
 
-    FVector RelativeLocation = FVector::ZeroVector; // cm, in the parent's frame
+    FVector RelativeLocation = FVector::ZeroVector;    // cm, in the parent's frame
     FRotator RelativeRotation = FRotator::ZeroRotator; // degrees, in the parent's frame
     FVector RelativeScale3D = FVector::OneVector;
 

@@ -5,9 +5,8 @@
 
 UClass* UStaticMesh::StaticClass()
 {
-    static UClass* Class = DefineClass<UStaticMesh>("/Script/Engine", "StaticMesh", CLASS_None, [](TClassBuilder<UStaticMesh>& B) {
-        B.Property("BodySetup", &UStaticMesh::BodySetup, CPF_VisibleAnywhere | CPF_BlueprintReadOnly);
-    });
+    static UClass* Class = DefineClass<UStaticMesh>("/Script/Engine", "StaticMesh", CLASS_None,
+        [](TClassBuilder<UStaticMesh>& B) { B.Property("BodySetup", &UStaticMesh::BodySetup, CPF_VisibleAnywhere | CPF_BlueprintReadOnly); });
     return Class;
 }
 

@@ -22,6 +22,6 @@ public:
     /// The collision data; never null.
     UBodySetup* GetBodySetup() const { return BodySetup; }
 
-    FBoxSphereBounds LocalBounds; // mesh space, cm
+    FBoxSphereBounds LocalBounds;    // mesh space, cm
     UBodySetup* BodySetup = nullptr; // collision of the mesh
 };

@@ -6,10 +6,11 @@
 
 UClass* UStaticMeshComponent::StaticClass()
 {
-    static UClass* Class = DefineClass<UStaticMeshComponent>("/Script/Engine", "StaticMeshComponent", CLASS_None, [](TClassBuilder<UStaticMeshComponent>& B) {
-        B.Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("SetStaticMesh", &UStaticMeshComponent::SetStaticMesh, FUNC_BlueprintCallable, {"NewMesh"});
-    });
+    static UClass* Class = DefineClass<UStaticMeshComponent>(
+        "/Script/Engine", "StaticMeshComponent", CLASS_None, [](TClassBuilder<UStaticMeshComponent>& B) {
+            B.Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Function("SetStaticMesh", &UStaticMeshComponent::SetStaticMesh, FUNC_BlueprintCallable, {"NewMesh"});
+        });
     return Class;
 }
 

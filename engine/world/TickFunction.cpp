@@ -152,7 +152,8 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     {
         Visit(Function, FrameNumber);
     }
-    std::stable_sort(FrameList.begin(), FrameList.end(), [](const FTickFunction* A, const FTickFunction* B) { return A->ActualGroup < B->ActualGroup; });
+    std::stable_sort(
+        FrameList.begin(), FrameList.end(), [](const FTickFunction* A, const FTickFunction* B) { return A->ActualGroup < B->ActualGroup; });
     for (FTickFunction* Function : FrameList)
     {
         FrameDelta.push_back(Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds);

@@ -45,9 +45,9 @@ private:
 
     UWorld* RegisteredWorld = nullptr;
     bool bEnabled = false;
-    uint64 EnabledFrame = 0;     // world frame during which it was last enabled or registered
+    uint64 EnabledFrame = 0; // world frame during which it was last enabled or registered
     uint64 RegistrationOrder = 0;
-    float TimeUntilTick = 0.f;   // s, for TickInterval
+    float TimeUntilTick = 0.f; // s, for TickInterval
     std::vector<FTickFunction*> Prerequisites;
     std::vector<FTickFunction*> Dependents;
     // Scratch for ordering a frame.

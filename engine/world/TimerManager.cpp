@@ -7,7 +7,8 @@ void FTimerManager::SetTimer(FTimerHandle& InOutHandle, std::function<void()> Ca
     SetTimerForObject(InOutHandle, nullptr, std::move(Callback), Rate, bLoop, FirstDelay);
 }
 
-void FTimerManager::SetTimerForObject(FTimerHandle& InOutHandle, const void* Object, std::function<void()> Callback, float Rate, bool bLoop, float FirstDelay)
+void FTimerManager::SetTimerForObject(
+    FTimerHandle& InOutHandle, const void* Object, std::function<void()> Callback, float Rate, bool bLoop, float FirstDelay)
 {
     ClearTimer(InOutHandle);
     if (Rate <= 0.f)

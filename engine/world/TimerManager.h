@@ -31,12 +31,15 @@ public:
     void SetTimer(FTimerHandle& InOutHandle, T* Object, void (T::*Method)(), float Rate, bool bLoop = false, float FirstDelay = -1.f)
     {
         TWeakObjectPtr<T> Weak(Object);
-        SetTimerForObject(InOutHandle, Object, [Weak, Method] {
-            if (T* Target = Weak.Get())
-            {
-                (Target->*Method)();
-            }
-        }, Rate, bLoop, FirstDelay);
+        SetTimerForObject(
+            InOutHandle, Object,
+            [Weak, Method] {
+                if (T* Target = Weak.Get())
+                {
+                    (Target->*Method)();
+                }
+            },
+            Rate, bLoop, FirstDelay);
     }
     void ClearTimer(FTimerHandle& InOutHandle);
     /// Clears every timer bound to Object.

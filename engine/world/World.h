@@ -29,12 +29,12 @@ struct FHitResult;
 
 struct FActorSpawnParameters
 {
-    FName Name;                              // None picks a unique name
-    AActor* Owner = nullptr;                 // owner of the new actor
-    APawn* Instigator = nullptr;             // instigator of the new actor
-    ULevel* OverrideLevel = nullptr;         // level to spawn into; the persistent level when null
-    bool bDeferConstruction = false;         // caller finishes the spawn with FinishSpawning
-    bool bNoFail = false;                    // spawn even when the collision handling would refuse
+    FName Name;                      // None picks a unique name
+    AActor* Owner = nullptr;         // owner of the new actor
+    APawn* Instigator = nullptr;     // instigator of the new actor
+    ULevel* OverrideLevel = nullptr; // level to spawn into; the persistent level when null
+    bool bDeferConstruction = false; // caller finishes the spawn with FinishSpawning
+    bool bNoFail = false;            // spawn even when the collision handling would refuse
     ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Undefined;
 };
 
@@ -66,11 +66,11 @@ public:
     static void CollectGarbageWithWorlds();
 
     EWorldType::Type WorldType = EWorldType::None; // kind of world
-    float TimeSeconds = 0.f;        // s of game time; stops while paused
-    float UnpausedTimeSeconds = 0.f; // s, stops never
-    float RealTimeSeconds = 0.f;    // s of real time since the world began
-    float DeltaTimeSeconds = 0.f;   // s, the current frame's time step
-    FIntVector OriginLocation;      // world origin in the shared coordinate frame, cm
+    float TimeSeconds = 0.f;                       // s of game time; stops while paused
+    float UnpausedTimeSeconds = 0.f;               // s, stops never
+    float RealTimeSeconds = 0.f;                   // s of real time since the world began
+    float DeltaTimeSeconds = 0.f;                  // s, the current frame's time step
+    FIntVector OriginLocation;                     // world origin in the shared coordinate frame, cm
 
     /// Initialises the world and fires FWorldDelegates::OnPostWorldInitialization.
     void InitWorld(const InitializationValues IVS = InitializationValues());
@@ -115,9 +115,11 @@ public:
 
     /// Spawns an actor of Class (null for a null or abstract class, or when spawning fails).
     AActor* SpawnActor(UClass* Class, const FTransform* Transform = nullptr, const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters());
-    AActor* SpawnActor(UClass* Class, const FVector* Location, const FRotator* Rotation, const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters());
+    AActor* SpawnActor(
+        UClass* Class, const FVector* Location, const FRotator* Rotation, const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters());
     template <typename T>
-    T* SpawnActor(UClass* Class, const FVector& Location, const FRotator& Rotation, const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters())
+    T* SpawnActor(
+        UClass* Class, const FVector& Location, const FRotator& Rotation, const FActorSpawnParameters& SpawnParameters = FActorSpawnParameters())
     {
         return Cast<T>(SpawnActor(Class ? Class : T::StaticClass(), &Location, &Rotation, SpawnParameters));
     }
@@ -165,16 +167,20 @@ public:
     // ---- Collision queries (world space, cm; defined with the physics scene) ----
     /// The first blocking hit on TraceChannel between Start and End.
     bool LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
-        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+        const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
     /// Overlapping hits nearer than the first blocking hit, nearest first, then that hit; true with a blocking hit.
     bool LineTraceMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
-        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+        const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
     /// A shape moved from Start to End at Rot: the first blocking hit.
-    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
-        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel,
+        const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+        const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
     /// A shape moved from Start to End at Rot, hits ordered as LineTraceMultiByChannel's.
-    bool SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
-        const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam, const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel,
+        const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+        const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
 
     /// Called by an actor's Destroy; removes it from play now, from the level at collection.
     void RemoveActor(AActor* Actor);

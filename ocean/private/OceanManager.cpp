@@ -61,8 +61,8 @@ UClass* AOceanManager::StaticClass()
         B.Property("Landscape", &AOceanManager::Landscape, Edit);
         B.Property("HeightmapTexture", &AOceanManager::HeightmapTexture, Edit);
 
-        B.Function("GetWaveHeightValue", &AOceanManager::GetWaveHeightValue, FUNC_BlueprintCallable,
-            {"location", "World", "HeightOnly", "TwoIterations"});
+        B.Function(
+            "GetWaveHeightValue", &AOceanManager::GetWaveHeightValue, FUNC_BlueprintCallable, {"location", "World", "HeightOnly", "TwoIterations"});
         B.Function("GetHeightmapPixel", &AOceanManager::GetHeightmapPixel, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"U", "V"});
         B.Function("LoadLandscapeHeightmap", &AOceanManager::LoadLandscapeHeightmap, FUNC_BlueprintCallable, {"Tex2D"});
     });
@@ -146,15 +146,15 @@ FVector AOceanManager::SumWaves(const FVector& Location, float WaveTime)
     for (int32 ClusterIndex = 0; ClusterIndex < NumClusters; ++ClusterIndex)
     {
         const FWaveParameter& Cluster = WaveClusters[ClusterIndex];
-        const FWaveSetParameters& Offsets =
-            WaveSetOffsetsOverride.IsValidIndex(ClusterIndex) ? WaveSetOffsetsOverride[ClusterIndex] : BuiltInWaveOffsets;
+        const FWaveSetParameters& Offsets = WaveSetOffsetsOverride.IsValidIndex(ClusterIndex) ? WaveSetOffsetsOverride[ClusterIndex]
+                                                                                              : BuiltInWaveOffsets;
         const float ClusterAmplitude = Cluster.Amplitude * GlobalWaveAmplitude;
         for (int32 Slot = 0; Slot < FWaveSetParameters::NumWaves; ++Slot)
         {
             const FWaveParameter& Offset = Offsets.GetWave(Slot);
-            Sum += CalculateGerstnerWave(Offset.Rotation + Cluster.Rotation, Offset.Length * Cluster.Length,
-                ClusterAmplitude * Offset.Amplitude, Offset.Steepness * Cluster.Steepness, GlobalWaveDirection, Location,
-                Offset.TimeScale * Cluster.TimeScale * WaveTime, Cache[Slot], bHorizontal, bVertical);
+            Sum += CalculateGerstnerWave(Offset.Rotation + Cluster.Rotation, Offset.Length * Cluster.Length, ClusterAmplitude * Offset.Amplitude,
+                Offset.Steepness * Cluster.Steepness, GlobalWaveDirection, Location, Offset.TimeScale * Cluster.TimeScale * WaveTime, Cache[Slot],
+                bHorizontal, bVertical);
         }
     }
     return Sum * (1.f / (static_cast<float>(FWaveSetParameters::NumWaves) * static_cast<float>(NumClusters)));
@@ -273,7 +273,7 @@ float AOceanManager::GetLandscapeDamping(const FVector& Location, float RestHeig
 
 AOceanManager* FindFirstOceanManager(const UWorld* World)
 {
-    TActorIterator<AOceanManager> It(World, AOceanManager::StaticClass(),
-        EActorIteratorFlags::OnlyActiveLevels | EActorIteratorFlags::SkipPendingKill);
+    TActorIterator<AOceanManager> It(
+        World, AOceanManager::StaticClass(), EActorIteratorFlags::OnlyActiveLevels | EActorIteratorFlags::SkipPendingKill);
     return It ? Cast<AOceanManager>(*It) : nullptr;
 }

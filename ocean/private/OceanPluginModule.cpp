@@ -14,8 +14,6 @@ public:
     bool IsGameModule() const override { return true; }
 };
 
-const FModuleRegistration GOceanPluginModule("OceanPlugin", "/Script/OceanPlugin",
-    [] { return std::make_unique<FOceanPluginModule>(); },
-    {&AOceanManager::StaticClass},
-    {&FWaveParameter::StaticStruct, &FWaveSetParameters::StaticStruct});
+const FModuleRegistration GOceanPluginModule("OceanPlugin", "/Script/OceanPlugin", [] { return std::make_unique<FOceanPluginModule>(); },
+    {&AOceanManager::StaticClass}, {&FWaveParameter::StaticStruct, &FWaveSetParameters::StaticStruct});
 } // namespace

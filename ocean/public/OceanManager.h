@@ -32,20 +32,20 @@ public:
 
     // ---- Reflected properties, in declaration order ---------------------------------------
 
-    bool EnableGerstnerWaves = true;                              // false: every query answers the rest height
-    FVector2D GlobalWaveDirection = FVector2D(0.f, 1.f);           // base wave direction, world XY (any length)
-    float GlobalWaveSpeed = 1.f;                                  // factor of the wave clock
-    float GlobalWaveAmplitude = 1.f;                              // factor of every wave's amplitude
-    float DistanceCheck = 2000.f;                                 // cm; half height of the band around the rest height that GetWaveHeightValue computes
-    TArray<FWaveParameter> WaveClusters = {FWaveParameter()};     // the wave clusters, each expanded into eight waves
-    TArray<FWaveSetParameters> WaveSetOffsetsOverride;            // element i replaces the built-in offsets for cluster i
-    float NetWorkTimeOffset = 0.f;                                // s added to the world's game clock before the speed scales it
-    bool bEnableLandscapeModulation = false;                      // damp the waves by the landscape height
-    float ModulationStartHeight = -2000.f;                        // cm, terrain height relative to the rest height where damping begins
-    float ModulationMaxHeight = 200.f;                            // cm, terrain height relative to the rest height where the waves vanish
-    float ModulationPower = 0.9f;                                 // exponent of the damping curve
-    ALandscape* Landscape = nullptr;                              // places the heightmap: world location (cm) and scale
-    UTexture2D* HeightmapTexture = nullptr;                       // heightmap loaded at BeginPlay
+    bool EnableGerstnerWaves = true;                          // false: every query answers the rest height
+    FVector2D GlobalWaveDirection = FVector2D(0.f, 1.f);      // base wave direction, world XY (any length)
+    float GlobalWaveSpeed = 1.f;                              // factor of the wave clock
+    float GlobalWaveAmplitude = 1.f;                          // factor of every wave's amplitude
+    float DistanceCheck = 2000.f;                             // cm; half height of the band around the rest height that GetWaveHeightValue computes
+    TArray<FWaveParameter> WaveClusters = {FWaveParameter()}; // the wave clusters, each expanded into eight waves
+    TArray<FWaveSetParameters> WaveSetOffsetsOverride;        // element i replaces the built-in offsets for cluster i
+    float NetWorkTimeOffset = 0.f;                            // s added to the world's game clock before the speed scales it
+    bool bEnableLandscapeModulation = false;                  // damp the waves by the landscape height
+    float ModulationStartHeight = -2000.f;                    // cm, terrain height relative to the rest height where damping begins
+    float ModulationMaxHeight = 200.f;                        // cm, terrain height relative to the rest height where the waves vanish
+    float ModulationPower = 0.9f;                             // exponent of the damping curve
+    ALandscape* Landscape = nullptr;                          // places the heightmap: world location (cm) and scale
+    UTexture2D* HeightmapTexture = nullptr;                   // heightmap loaded at BeginPlay
 
     // ---- Reflected functions -------------------------------------------------------------
 
@@ -72,9 +72,8 @@ public:
     /// One wave: rotation in turns, length in cm, amplitude in cm, steepness, global direction
     /// (world XY), location (world, cm), time term (radians) and the slot's cache entry.
     /// Returns (displacement X, displacement Y, height above rest), cm.
-    static FVector CalculateGerstnerWave(float Rotation, float Length, float Amplitude, float Steepness,
-        const FVector2D& GlobalDirection, const FVector& Location, float TimeTerm, FWaveDirectionCacheEntry& Cache,
-        bool bHorizontal, bool bVertical);
+    static FVector CalculateGerstnerWave(float Rotation, float Length, float Amplitude, float Steepness, const FVector2D& GlobalDirection,
+        const FVector& Location, float TimeTerm, FWaveDirectionCacheEntry& Cache, bool bHorizontal, bool bVertical);
 
     // ---- Play ----------------------------------------------------------------------------
 
@@ -83,9 +82,9 @@ public:
 
     // ---- Run-time state (not reflected) --------------------------------------------------
 
-    TArray<FFloat16Color> HeightmapPixels;          // loaded heightmap, row by row, HeightmapWidth per row
-    int32 HeightmapWidth = 0;                       // pixels; 0 while no pixels are loaded
-    int32 HeightmapHeight = 0;                      // pixels; 0 while no pixels are loaded
+    TArray<FFloat16Color> HeightmapPixels;               // loaded heightmap, row by row, HeightmapWidth per row
+    int32 HeightmapWidth = 0;                            // pixels; 0 while no pixels are loaded
+    int32 HeightmapHeight = 0;                           // pixels; 0 while no pixels are loaded
     TArray<FWaveDirectionCacheEntry> WaveDirectionCache; // one entry per wave slot, shared by all clusters
 
 private:
@@ -107,9 +106,8 @@ private:
 AOceanManager* FindFirstOceanManager(const UWorld* World);
 
 // Defined here so that the wave sum inlines it: it runs for every wave of every query.
-inline FVector AOceanManager::CalculateGerstnerWave(float Rotation, float Length, float Amplitude, float Steepness,
-    const FVector2D& GlobalDirection, const FVector& Location, float TimeTerm, FWaveDirectionCacheEntry& Cache,
-    bool bHorizontal, bool bVertical)
+inline FVector AOceanManager::CalculateGerstnerWave(float Rotation, float Length, float Amplitude, float Steepness, const FVector2D& GlobalDirection,
+    const FVector& Location, float TimeTerm, FWaveDirectionCacheEntry& Cache, bool bHorizontal, bool bVertical)
 {
     if (!Cache.Matches(Rotation, GlobalDirection))
     {

@@ -36,9 +36,9 @@ public:
     /// The offsets of slot Index, 0..NumWaves-1 (Wave01 is 0).
     const FWaveParameter& GetWave(int32 Index) const
     {
-        static constexpr FWaveParameter FWaveSetParameters::*Slots[NumWaves] = {&FWaveSetParameters::Wave01,
-            &FWaveSetParameters::Wave02, &FWaveSetParameters::Wave03, &FWaveSetParameters::Wave04, &FWaveSetParameters::Wave05,
-            &FWaveSetParameters::Wave06, &FWaveSetParameters::Wave07, &FWaveSetParameters::Wave08};
+        static constexpr FWaveParameter FWaveSetParameters::*Slots[NumWaves] = {&FWaveSetParameters::Wave01, &FWaveSetParameters::Wave02,
+            &FWaveSetParameters::Wave03, &FWaveSetParameters::Wave04, &FWaveSetParameters::Wave05, &FWaveSetParameters::Wave06,
+            &FWaveSetParameters::Wave07, &FWaveSetParameters::Wave08};
         check(Index >= 0 && Index < NumWaves);
         return this->*Slots[Index];
     }

@@ -15,10 +15,10 @@ constexpr double DaysPerHourAngle = 0.158720392082986;
 double MeanObliquity(double T)
 {
     const double U = T * 0.01;
-    return 0.40909281560637306
-        + 4.848136946007057e-06 * U
-        * (-4680.93 + U * (-1.55 + U * (1999.25 + U * (-51.38 + U * (-249.67 + U * (-39.05
-        + U * (7.12 + U * (27.87 + U * (5.79 + 2.45 * U)))))))));
+    return 0.40909281560637306 +
+           4.848136946007057e-06 * U *
+               (-4680.93 +
+                   U * (-1.55 + U * (1999.25 + U * (-51.38 + U * (-249.67 + U * (-39.05 + U * (7.12 + U * (27.87 + U * (5.79 + 2.45 * U)))))))));
 }
 
 /// Equatorial rectangular coordinates, astronomical units.
@@ -109,8 +109,7 @@ FHorizontal ToHorizontal(const FEquatorial& Equatorial, double Phi, double Theta
     const double CosH = CosF(HourAngle);
     FHorizontal Horizontal;
     Horizontal.Altitude = AsinF(CosDelta * CosPhi * CosH + SinDelta * SinPhi);
-    Horizontal.Azimuth = static_cast<float>(Atan2F(SinF(HourAngle), CosH * SinPhi - SinDelta * CosPhi / CosDelta))
-        + static_cast<float>(Pi);
+    Horizontal.Azimuth = static_cast<float>(Atan2F(SinF(HourAngle), CosH * SinPhi - SinDelta * CosPhi / CosDelta)) + static_cast<float>(Pi);
     return Horizontal;
 }
 
@@ -136,9 +135,8 @@ double FSkyCalculator::LocalSiderealTime(double AtJulianDate) const
 {
     const double Day0 = DayStart(AtJulianDate);
     const double T0 = (Day0 - J2000) * CenturiesPerDay;
-    return 1.7533686080251905 + T0 * (628.3319881737709 + T0 * (6.770714133315615e-06 - 4.508767359786563e-10 * T0))
-        + (AtJulianDate - Day0) * (6.300388274309165 + T0 * (3.707441003868921e-10 - 3.7032996794961505e-14 * T0))
-        + ObserverLongitude;
+    return 1.7533686080251905 + T0 * (628.3319881737709 + T0 * (6.770714133315615e-06 - 4.508767359786563e-10 * T0)) +
+           (AtJulianDate - Day0) * (6.300388274309165 + T0 * (3.707441003868921e-10 - 3.7032996794961505e-14 * T0)) + ObserverLongitude;
 }
 
 double FSkyCalculator::HorizonAltitude(double AngularRadius) const

@@ -71,13 +71,11 @@ double DeltaTSeconds(int32 Year, int32 Month, int32 Day)
     const double Y8 = Y4 * Y4;
     if (Year < 1600)
     {
-        return 10535.328003326353 - 9.995238627481024 * Y + 0.003067307630020489 * Y2
-            - 7.76340698361363e-06 * Y3 + 3.1331045394223196e-09 * Y4 + 8.225530854405553e-12 * Y5
-            - 7.486164715632051e-15 * Y6 + 1.9362461549678834e-18 * Y7 - 8.489224937827653e-23 * Y8;
+        return 10535.328003326353 - 9.995238627481024 * Y + 0.003067307630020489 * Y2 - 7.76340698361363e-06 * Y3 + 3.1331045394223196e-09 * Y4 +
+               8.225530854405553e-12 * Y5 - 7.486164715632051e-15 * Y6 + 1.9362461549678834e-18 * Y7 - 8.489224937827653e-23 * Y8;
     }
-    return -1027175.3477559977 + 2523.256625418965 * Y - 1.885686849058459 * Y2 + 5.869246227888417e-05 * Y3
-        + 3.3379295816475025e-07 * Y4 + 1.7758961671447929e-10 * Y5 - 2.7889902806153024e-13 * Y6
-        + 1.0224295822336825e-16 * Y7 - 1.2528102370680435e-20 * Y8;
+    return -1027175.3477559977 + 2523.256625418965 * Y - 1.885686849058459 * Y2 + 5.869246227888417e-05 * Y3 + 3.3379295816475025e-07 * Y4 +
+           1.7758961671447929e-10 * Y5 - 2.7889902806153024e-13 * Y6 + 1.0224295822336825e-16 * Y7 - 1.2528102370680435e-20 * Y8;
 }
 } // namespace
 
@@ -88,8 +86,8 @@ bool FSkyCalculator::IsValidLocalDate(int32 Year, int32 Month, int32 Day, int32 
     return FDateTime::Validate(Year, Month, Day, Hours, Minutes, Seconds, 0);
 }
 
-bool FSkyCalculator::SetInstant(float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month,
-    int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
+bool FSkyCalculator::SetInstant(
+    float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
 {
     if (!IsValidLocalDate(Year, Month, Day, Hours, Minutes, Seconds))
     {

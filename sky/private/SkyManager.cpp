@@ -55,15 +55,12 @@ UClass* ASkyManager::StaticClass()
         B.Property("LunarAdjustedAngularRadious", &ASkyManager::LunarAdjustedAngularRadious, ReadOnly);
 
         B.Function("CalculateMoonAngle", &ASkyManager::CalculateMoonAngle, FUNC_BlueprintCallable,
-            {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes",
-                "Seconds", "moonIll2", "moonAngle", "moonPhaseAngle", "moonPhaseShadowAngle", "moonBL2", "moonPar2",
-                "SiderealTime2"});
+            {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes", "Seconds", "moonIll2",
+                "moonAngle", "moonPhaseAngle", "moonPhaseShadowAngle", "moonBL2", "moonPar2", "SiderealTime2"});
         B.Function("CalculateSunAngle", &ASkyManager::CalculateSunAngle, FUNC_BlueprintCallable,
-            {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes",
-                "Seconds"});
+            {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes", "Seconds"});
         B.Function("CalculateSunMoonAngle", &ASkyManager::CalculateSunMoonAngle, FUNC_BlueprintCallable,
-            {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes",
-                "Seconds"});
+            {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes", "Seconds"});
     });
     return Class;
 }
@@ -86,8 +83,8 @@ void ASkyManager::Tick(float DeltaSeconds)
     Super::Tick(DeltaSeconds);
 }
 
-bool ASkyManager::Calculate(float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day,
-    int32 Hours, int32 Minutes, int32 Seconds)
+bool ASkyManager::Calculate(
+    float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
 {
     if (!Sky.SetInstant(Latitude2, Longitude2, TimeZone, Year, Month, Day, Hours, Minutes, Seconds))
     {
@@ -97,8 +94,8 @@ bool ASkyManager::Calculate(float Latitude2, float Longitude2, float TimeZone, i
     return true;
 }
 
-FEphemeris ASkyManager::CalculateSunAngle(float Latitude2, float Longitude2, float TimeZone, bool /*bIsDaylightSavingTime*/,
-    int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
+FEphemeris ASkyManager::CalculateSunAngle(float Latitude2, float Longitude2, float TimeZone, bool /*bIsDaylightSavingTime*/, int32 Year, int32 Month,
+    int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
 {
     if (!Calculate(Latitude2, Longitude2, TimeZone, Year, Month, Day, Hours, Minutes, Seconds))
     {
@@ -107,9 +104,9 @@ FEphemeris ASkyManager::CalculateSunAngle(float Latitude2, float Longitude2, flo
     return Sky.SunEphemeris;
 }
 
-FEphemeris ASkyManager::CalculateMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool /*bIsDaylightSavingTime*/,
-    int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds, float& moonIll2, float& moonAngle,
-    float& moonPhaseAngle, float& moonPhaseShadowAngle, float& moonBL2, float& moonPar2, float& SiderealTime2)
+FEphemeris ASkyManager::CalculateMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool /*bIsDaylightSavingTime*/, int32 Year, int32 Month,
+    int32 Day, int32 Hours, int32 Minutes, int32 Seconds, float& moonIll2, float& moonAngle, float& moonPhaseAngle, float& moonPhaseShadowAngle,
+    float& moonBL2, float& moonPar2, float& SiderealTime2)
 {
     if (!Calculate(Latitude2, Longitude2, TimeZone, Year, Month, Day, Hours, Minutes, Seconds))
     {
@@ -131,8 +128,8 @@ FEphemeris ASkyManager::CalculateMoonAngle(float Latitude2, float Longitude2, fl
     return Sky.MoonEphemeris;
 }
 
-FRotator ASkyManager::CalculateSunMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool /*bIsDaylightSavingTime*/,
-    int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
+FRotator ASkyManager::CalculateSunMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool /*bIsDaylightSavingTime*/, int32 Year,
+    int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds)
 {
     if (!Calculate(Latitude2, Longitude2, TimeZone, Year, Month, Day, Hours, Minutes, Seconds))
     {

@@ -7,10 +7,9 @@
 
 UClass* USkyManagerFunctionLibrary::StaticClass()
 {
-    static UClass* Class = DefineClass<USkyManagerFunctionLibrary>("/Script/SkyPlugin", "SkyManagerFunctionLibrary", CLASS_None,
-        [](TClassBuilder<USkyManagerFunctionLibrary>& B) {
-            B.Function("GetSkyManager", &USkyManagerFunctionLibrary::GetSkyManager, FUNC_Static | FUNC_BlueprintPure,
-                {"WorldContextObject"});
+    static UClass* Class = DefineClass<USkyManagerFunctionLibrary>(
+        "/Script/SkyPlugin", "SkyManagerFunctionLibrary", CLASS_None, [](TClassBuilder<USkyManagerFunctionLibrary>& B) {
+            B.Function("GetSkyManager", &USkyManagerFunctionLibrary::GetSkyManager, FUNC_Static | FUNC_BlueprintPure, {"WorldContextObject"});
         });
     return Class;
 }

@@ -32,20 +32,47 @@ inline constexpr double CenturiesPerDay = 2.7378507871321012e-05;
 /// Julian date of J2000.0.
 inline constexpr double J2000 = 2451545.0;
 
-inline double SinF(double X) { return std::sin(static_cast<float>(X)); }
-inline double CosF(double X) { return std::cos(static_cast<float>(X)); }
-inline double TanF(double X) { return std::tan(static_cast<float>(X)); }
-inline double AtanF(double X) { return std::atan(static_cast<float>(X)); }
-inline double Atan2F(double Y, double X) { return std::atan2(static_cast<float>(Y), static_cast<float>(X)); }
+inline double SinF(double X)
+{
+    return std::sin(static_cast<float>(X));
+}
+inline double CosF(double X)
+{
+    return std::cos(static_cast<float>(X));
+}
+inline double TanF(double X)
+{
+    return std::tan(static_cast<float>(X));
+}
+inline double AtanF(double X)
+{
+    return std::atan(static_cast<float>(X));
+}
+inline double Atan2F(double Y, double X)
+{
+    return std::atan2(static_cast<float>(Y), static_cast<float>(X));
+}
 
 /// Clamps to [-1, 1] before an arcsine or arccosine.
-inline double ClampUnit(double X) { return X < -1.0 ? -1.0 : (X > 1.0 ? 1.0 : X); }
+inline double ClampUnit(double X)
+{
+    return X < -1.0 ? -1.0 : (X > 1.0 ? 1.0 : X);
+}
 
 /// Arcsine in single precision of a value clamped to [-1, 1].
-inline double AsinF(double X) { return std::asin(static_cast<float>(ClampUnit(X))); }
+inline double AsinF(double X)
+{
+    return std::asin(static_cast<float>(ClampUnit(X)));
+}
 /// Arccosine in single precision of a value clamped to [-1, 1].
-inline double AcosF(double X) { return std::acos(static_cast<float>(ClampUnit(X))); }
+inline double AcosF(double X)
+{
+    return std::acos(static_cast<float>(ClampUnit(X)));
+}
 
 /// The Julian date of the 0h UT that starts the day of an instant.
-inline double DayStart(double JulianDate) { return std::floor(JulianDate - 0.5) + 0.5; }
+inline double DayStart(double JulianDate)
+{
+    return std::floor(JulianDate - 0.5) + 0.5;
+}
 } // namespace SkyMath

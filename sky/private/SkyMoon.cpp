@@ -22,37 +22,82 @@ struct FLunarTerm
 
 /// Longitude terms (sine series).
 constexpr FLunarTerm LongitudeTerms[] = {
-    {0, 0, 1, 0, 6.28875, 0}, {2, 0, -1, 0, 1.274018, 0}, {2, 0, 0, 0, 0.658309, 0},
-    {0, 0, 2, 0, 0.213616, 0}, {0, 1, 0, 0, -0.185596, 1}, {0, 0, 0, 2, -0.114336, 0},
-    {2, 0, -2, 0, 0.058793, 0}, {2, -1, -1, 0, 0.057212, 1}, {2, 0, 1, 0, 0.05332, 0},
-    {2, -1, 0, 0, 0.045874, 1}, {0, -1, 1, 0, 0.041024, 1}, {1, 0, 0, 0, -0.034718, 0},
-    {0, 1, 1, 0, -0.030465, 1}, {2, 0, 0, -2, 0.015326, 0}, {0, 0, 1, 2, -0.012528, 0},
-    {0, 0, -1, 2, -0.01098, 0}, {4, 0, -1, 0, 0.010674, 0}, {0, 0, 3, 0, 0.010034, 0},
-    {4, 0, -2, 0, 0.008548, 0}, {2, 1, -1, 0, -0.00791, 1}, {2, 1, 0, 0, -0.006783, 1},
-    {-1, 0, 1, 0, 0.005162, 0}, {1, 1, 0, 0, 0.005, 1}, {2, -1, 1, 0, 0.004049, 1},
-    {2, 0, 2, 0, 0.003996, 0}, {4, 0, 0, 0, 0.003862, 0}, {2, 0, -3, 0, 0.003665, 0},
-    {0, -1, 2, 0, 0.002695, 1}, {-2, 0, 1, -2, 0.002602, 0}, {2, -1, -2, 0, 0.002396, 1},
-    {1, 0, 1, 0, -0.002349, 0}, {2, -2, 0, 0, 0.002249, 2}, {0, 1, 2, 0, -0.002125, 1},
-    {2, -2, -1, 0, 0.002059, 2}, {0, 2, 0, 0, -0.002079, 2}, {2, 0, 1, -2, -0.001773, 0},
-    {2, 0, 0, 2, -0.001595, 0}, {4, -1, -1, 0, 0.00122, 1}, {0, 0, 2, 2, -0.00111, 0},
+    {0, 0, 1, 0, 6.28875, 0},
+    {2, 0, -1, 0, 1.274018, 0},
+    {2, 0, 0, 0, 0.658309, 0},
+    {0, 0, 2, 0, 0.213616, 0},
+    {0, 1, 0, 0, -0.185596, 1},
+    {0, 0, 0, 2, -0.114336, 0},
+    {2, 0, -2, 0, 0.058793, 0},
+    {2, -1, -1, 0, 0.057212, 1},
+    {2, 0, 1, 0, 0.05332, 0},
+    {2, -1, 0, 0, 0.045874, 1},
+    {0, -1, 1, 0, 0.041024, 1},
+    {1, 0, 0, 0, -0.034718, 0},
+    {0, 1, 1, 0, -0.030465, 1},
+    {2, 0, 0, -2, 0.015326, 0},
+    {0, 0, 1, 2, -0.012528, 0},
+    {0, 0, -1, 2, -0.01098, 0},
+    {4, 0, -1, 0, 0.010674, 0},
+    {0, 0, 3, 0, 0.010034, 0},
+    {4, 0, -2, 0, 0.008548, 0},
+    {2, 1, -1, 0, -0.00791, 1},
+    {2, 1, 0, 0, -0.006783, 1},
+    {-1, 0, 1, 0, 0.005162, 0},
+    {1, 1, 0, 0, 0.005, 1},
+    {2, -1, 1, 0, 0.004049, 1},
+    {2, 0, 2, 0, 0.003996, 0},
+    {4, 0, 0, 0, 0.003862, 0},
+    {2, 0, -3, 0, 0.003665, 0},
+    {0, -1, 2, 0, 0.002695, 1},
+    {-2, 0, 1, -2, 0.002602, 0},
+    {2, -1, -2, 0, 0.002396, 1},
+    {1, 0, 1, 0, -0.002349, 0},
+    {2, -2, 0, 0, 0.002249, 2},
+    {0, 1, 2, 0, -0.002125, 1},
+    {2, -2, -1, 0, 0.002059, 2},
+    {0, 2, 0, 0, -0.002079, 2},
+    {2, 0, 1, -2, -0.001773, 0},
+    {2, 0, 0, 2, -0.001595, 0},
+    {4, -1, -1, 0, 0.00122, 1},
+    {0, 0, 2, 2, -0.00111, 0},
 };
 
 /// Latitude terms (sine series).
 constexpr FLunarTerm LatitudeTerms[] = {
-    {0, 0, 0, 1, 5.128189, 0}, {0, 0, 1, 1, 0.280606, 0}, {0, 0, 1, -1, 0.277693, 0},
-    {2, 0, 0, -1, 0.173238, 0}, {2, 0, -1, 1, 0.055413, 0}, {2, 0, -1, -1, 0.046272, 0},
-    {2, 0, 0, 1, 0.032573, 0}, {0, 0, 2, 1, 0.017198, 0}, {2, 0, 1, -1, 0.009267, 0},
-    {0, 0, 2, -1, 0.008823, 0}, {2, -1, 0, -1, 0.008247, 1}, {2, 0, -2, -1, 0.004323, 0},
-    {2, 0, 1, 1, 0.0042, 0}, {-2, -1, 0, 1, 0.003372, 1}, {2, -1, -1, 1, 0.002472, 1},
-    {2, -1, 0, 1, 0.002222, 1}, {2, -1, -1, -1, 0.002072, 1},
+    {0, 0, 0, 1, 5.128189, 0},
+    {0, 0, 1, 1, 0.280606, 0},
+    {0, 0, 1, -1, 0.277693, 0},
+    {2, 0, 0, -1, 0.173238, 0},
+    {2, 0, -1, 1, 0.055413, 0},
+    {2, 0, -1, -1, 0.046272, 0},
+    {2, 0, 0, 1, 0.032573, 0},
+    {0, 0, 2, 1, 0.017198, 0},
+    {2, 0, 1, -1, 0.009267, 0},
+    {0, 0, 2, -1, 0.008823, 0},
+    {2, -1, 0, -1, 0.008247, 1},
+    {2, 0, -2, -1, 0.004323, 0},
+    {2, 0, 1, 1, 0.0042, 0},
+    {-2, -1, 0, 1, 0.003372, 1},
+    {2, -1, -1, 1, 0.002472, 1},
+    {2, -1, 0, 1, 0.002222, 1},
+    {2, -1, -1, -1, 0.002072, 1},
 };
 
 /// Parallax terms (cosine series).
 constexpr FLunarTerm ParallaxTerms[] = {
-    {0, 0, 1, 0, 0.051818, 0}, {2, 0, -1, 0, 0.009531, 0}, {2, 0, 0, 0, 0.007843, 0},
-    {0, 0, 2, 0, 0.002824, 0}, {2, 0, 1, 0, 0.000857, 0}, {2, -1, 0, 0, 0.000533, 1},
-    {2, -1, -1, 0, 0.000401, 1}, {0, -1, 1, 0, 0.00032, 1}, {1, 0, 0, 0, -0.000271, 0},
-    {0, 1, 1, 0, -0.000264, 1}, {0, 0, -1, 2, -0.000198, 0}, {0, 0, 3, 0, 0.000173, 0},
+    {0, 0, 1, 0, 0.051818, 0},
+    {2, 0, -1, 0, 0.009531, 0},
+    {2, 0, 0, 0, 0.007843, 0},
+    {0, 0, 2, 0, 0.002824, 0},
+    {2, 0, 1, 0, 0.000857, 0},
+    {2, -1, 0, 0, 0.000533, 1},
+    {2, -1, -1, 0, 0.000401, 1},
+    {0, -1, 1, 0, 0.00032, 1},
+    {1, 0, 0, 0, -0.000271, 0},
+    {0, 1, 1, 0, -0.000264, 1},
+    {0, 0, -1, 2, -0.000198, 0},
+    {0, 0, 3, 0, 0.000173, 0},
     {4, 0, -1, 0, 0.000167, 0},
 };
 
@@ -71,26 +116,20 @@ struct FLunarArguments
         const double T2 = T * T;
         const double T3 = T2 * T;
         const double T4 = T3 * T;
-        D = FSkyCalculator::WrapAngle(5.198466885687958 + 7771.377363071193 * T - 2.8448867599169407e-05 * T2
-            + 3.239043243855869e-08 * T3 - 2.677131792132007e-10 * T4);
-        Mp = 2.3555559642029644 + 8328.691658721731 * T + 0.00015702727717161177 * T2
-            + 2.5040951815127053e-07 * T3 - 1.18633041093158e-09 * T4;
+        D = FSkyCalculator::WrapAngle(
+            5.198466885687958 + 7771.377363071193 * T - 2.8448867599169407e-05 * T2 + 3.239043243855869e-08 * T3 - 2.677131792132007e-10 * T4);
+        Mp = 2.3555559642029644 + 8328.691658721731 * T + 0.00015702727717161177 * T2 + 2.5040951815127053e-07 * T3 - 1.18633041093158e-09 * T4;
         M = 6.240060140337547 + 628.3019728101472 * T - 2.7209683795770006e-06 * T2 - 8.377580642700194e-09 * T3;
-        F = 1.6279052783326882 + 8433.466392813309 * T - 5.939181076884269e-05 * T2 - 4.949884573348101e-09 * T3
-            + 2.02167159023125e-11 * T4;
+        F = 1.6279052783326882 + 8433.466392813309 * T - 5.939181076884269e-05 * T2 - 4.949884573348101e-09 * T3 + 2.02167159023125e-11 * T4;
         E = 1.0 - (0.00250252 + 7.52e-06 * T) * (T + 1.0);
-        MeanLongitude = 218.31664563 + 481267.8811958 * T - 0.00146639 * T2 + 1.8513889017714698e-06 * T3
-            - 1.5338888882548814e-08 * T4;
+        MeanLongitude = 218.31664563 + 481267.8811958 * T - 0.00146639 * T2 + 1.8513889017714698e-06 * T3 - 1.5338888882548814e-08 * T4;
     }
 
     /// The argument of a term, in double precision.
     double Of(const FLunarTerm& Term) const { return Term.D * D + Term.M * M + Term.Mp * Mp + Term.F * F; }
 
     /// E raised to the term's power.
-    double Eccentricity(const FLunarTerm& Term) const
-    {
-        return Term.EPower == 0 ? 1.0 : (Term.EPower == 1 ? E : E * E);
-    }
+    double Eccentricity(const FLunarTerm& Term) const { return Term.EPower == 0 ? 1.0 : (Term.EPower == 1 ? E : E * E); }
 };
 
 /// Sum of Coefficient x E^k x Trig(argument) over the terms; Trig is SinF or CosF.
@@ -114,8 +153,7 @@ float LibrationInLatitude(const FEclipticPosition& Moon, double Node)
 {
     const float Beta = static_cast<float>(Moon.Latitude * DegToRad);
     const float W = static_cast<float>(Moon.Longitude * DegToRad - Node);
-    return std::asin(static_cast<float>(
-        ClampUnit(-0.02691705711185932f * std::sin(W) * std::cos(Beta) - 0.9996376633644104f * std::sin(Beta))));
+    return std::asin(static_cast<float>(ClampUnit(-0.02691705711185932f * std::sin(W) * std::cos(Beta) - 0.9996376633644104f * std::sin(Beta))));
 }
 
 /// Position angle of the moon's axis, radians, in single precision.
@@ -134,8 +172,8 @@ float BrightLimbPositionAngle(const FEphemeris& Moon, const FEphemeris& Sun)
     const float Delta = Moon.declination;
     const float SunDelta = Sun.declination;
     return std::atan2(std::sin(DeltaAlpha) * std::cos(SunDelta),
-               std::cos(DeltaAlpha) * std::sin(Delta) * std::cos(SunDelta) - std::sin(SunDelta) * std::cos(Delta))
-        + static_cast<float>(Pi);
+               std::cos(DeltaAlpha) * std::sin(Delta) * std::cos(SunDelta) - std::sin(SunDelta) * std::cos(Delta)) +
+           static_cast<float>(Pi);
 }
 
 /// Parallactic angle of the moon, radians; 0 at the observer's zenith, where it is undefined.
@@ -225,8 +263,8 @@ void FSkyCalculator::ComputeSunAndMoon()
     // Illuminated part of the moon's disc from its elongation, in single precision.
     const float Dec = MoonEphemeris.declination;
     const float SunDec = SunEphemeris.declination;
-    const float Elongation = std::sin(Dec) * std::sin(SunDec)
-        + std::cos(Dec) * std::cos(SunDec) * std::cos(MoonEphemeris.rightAscension - SunEphemeris.rightAscension);
+    const float Elongation = std::sin(Dec) * std::sin(SunDec) +
+                             std::cos(Dec) * std::cos(SunDec) * std::cos(MoonEphemeris.rightAscension - SunEphemeris.rightAscension);
     MoonEphemeris.illuminationPhase = (1.f - static_cast<float>(ClampUnit(Elongation))) * 50.f;
 }
 
@@ -234,8 +272,8 @@ FMoonOrientation FSkyCalculator::ComputeMoonOrientation()
 {
     const double T = JulianCenturies;
     const FEclipticPosition Moon = ComputeMoonEcliptic();
-    const double Node = 2.182439257173041 - 33.757045547842175 * T + 3.6236526938279465e-05 * T * T
-        + 3.7340435603913916e-08 * T * T * T - 9.18642718333881e-10 * T * T * T * T;
+    const double Node = 2.182439257173041 - 33.757045547842175 * T + 3.6236526938279465e-05 * T * T + 3.7340435603913916e-08 * T * T * T -
+                        9.18642718333881e-10 * T * T * T * T;
     const float Libration = LibrationInLatitude(Moon, Node);
     const double Theta = LocalSiderealTime(JulianDate);
 

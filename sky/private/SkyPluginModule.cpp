@@ -10,8 +10,6 @@ class FSkyPluginModule final : public IModuleInterface
 {
 };
 
-const FModuleRegistration GSkyPluginModule("SkyPlugin", "/Script/SkyPlugin",
-    [] { return std::make_unique<FSkyPluginModule>(); },
-    {&ASkyManager::StaticClass, &USkyManagerFunctionLibrary::StaticClass},
-    {&FEphemeris::StaticStruct});
+const FModuleRegistration GSkyPluginModule("SkyPlugin", "/Script/SkyPlugin", [] { return std::make_unique<FSkyPluginModule>(); },
+    {&ASkyManager::StaticClass, &USkyManagerFunctionLibrary::StaticClass}, {&FEphemeris::StaticStruct});
 } // namespace

@@ -4,11 +4,11 @@
 // the solar and lunar series, the coordinate step, rise, set and transit, and the
 // moon's illumination and orientation. Plain C++, no engine objects.
 
-#include "core/CoreTypes.h"
 #include "EclipticPosition.h"
 #include "Ephemeris.h"
 #include "EphemerisEvents.h"
 #include "MoonOrientation.h"
+#include "core/CoreTypes.h"
 
 #include <array>
 
@@ -34,8 +34,7 @@ public:
     /// Sets the instant and the observer from a local date and time, a time zone (hours east of UT,
     /// truncated to whole hours) and a position (degrees, north and east positive). Returns false,
     /// changing nothing, when the date is invalid or the shifted instant leaves years 1..9999.
-    bool SetInstant(float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day,
-        int32 Hours, int32 Minutes, int32 Seconds);
+    bool SetInstant(float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds);
 
     /// Fills SunEphemeris, MoonEphemeris (with re-evaluated rise, set and transit and the moon's
     /// illumination) and MoonAge for the instant; leaves the instant as it found it.

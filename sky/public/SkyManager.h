@@ -68,17 +68,16 @@ public:
     /// The moon's record (re-evaluated rise, set, transit; illumination) and seven outputs in
     /// degrees or fractions: illuminated fraction from the age, axis angle from the parallactic
     /// angle, phase angle, shadow angle, bright-limb angle, parallactic angle, sidereal time.
-    FEphemeris CalculateMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool bIsDaylightSavingTime,
-        int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds, float& moonIll2,
-        float& moonAngle, float& moonPhaseAngle, float& moonPhaseShadowAngle, float& moonBL2, float& moonPar2,
-        float& SiderealTime2);
+    FEphemeris CalculateMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool bIsDaylightSavingTime, int32 Year, int32 Month, int32 Day,
+        int32 Hours, int32 Minutes, int32 Seconds, float& moonIll2, float& moonAngle, float& moonPhaseAngle, float& moonPhaseShadowAngle,
+        float& moonBL2, float& moonPar2, float& SiderealTime2);
     /// The sun's record with re-evaluated rise, set and transit.
-    FEphemeris CalculateSunAngle(float Latitude2, float Longitude2, float TimeZone, bool bIsDaylightSavingTime,
-        int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds);
+    FEphemeris CalculateSunAngle(float Latitude2, float Longitude2, float TimeZone, bool bIsDaylightSavingTime, int32 Year, int32 Month, int32 Day,
+        int32 Hours, int32 Minutes, int32 Seconds);
     /// Writes the moon's Lunar* and Ec* properties; returns Pitch = moon azimuth, Yaw = moon
     /// elevation (degrees), Roll = 0.
-    FRotator CalculateSunMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool bIsDaylightSavingTime,
-        int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds);
+    FRotator CalculateSunMoonAngle(float Latitude2, float Longitude2, float TimeZone, bool bIsDaylightSavingTime, int32 Year, int32 Month, int32 Day,
+        int32 Hours, int32 Minutes, int32 Seconds);
 
     // ---- Engine overrides -------------------------------------------------------------------
 
@@ -96,6 +95,5 @@ public:
 
 private:
     /// Sets the instant and computes both records; false (nothing changed) for an invalid instant.
-    bool Calculate(float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day, int32 Hours,
-        int32 Minutes, int32 Seconds);
+    bool Calculate(float Latitude2, float Longitude2, float TimeZone, int32 Year, int32 Month, int32 Day, int32 Hours, int32 Minutes, int32 Seconds);
 };

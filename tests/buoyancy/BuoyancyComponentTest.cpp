@@ -75,8 +75,8 @@ TEST(BuoyancyTest, OnePointTwoRadiiUnderLiftsByTheDensityRatio)
     struct FCase
     {
         const char* Name;
-        float CrateZ;       // the test point is at the crate's centre
-        float ExpectedDvZ;  // cm/s after one frame from rest
+        float CrateZ;      // the test point is at the crate's centre
+        float ExpectedDvZ; // cm/s after one frame from rest
     };
     const std::vector<FCase> Cases = {
         {"k = 1", -10.f, 11.56944f},
@@ -87,7 +87,8 @@ TEST(BuoyancyTest, OnePointTwoRadiiUnderLiftsByTheDensityRatio)
     {
         FTestWorld World;
         SpawnFlatSea(World);
-        FCrate Crate = SpawnCrate(World.Get(), FVector(0.f, 0.f, Case.CrateZ), [](UBuoyancyComponent& Buoyancy) { Buoyancy.TestPoints = {FVector::ZeroVector}; });
+        FCrate Crate = SpawnCrate(
+            World.Get(), FVector(0.f, 0.f, Case.CrateZ), [](UBuoyancyComponent& Buoyancy) { Buoyancy.TestPoints = {FVector::ZeroVector}; });
         World.Tick(Frame);
         EXPECT_NEAR(Crate.Body->GetPhysicsLinearVelocity().Z, Case.ExpectedDvZ, 1e-3f) << Case.Name;
         EXPECT_NEAR(Crate.Body->GetPhysicsAngularVelocityInRadians().Size(), 0.f, 1e-6f) << Case.Name;
@@ -156,9 +157,7 @@ TEST(BuoyancyTest, WavePushFollowsTheVerticalSpeedAtPartialImmersion)
         float ExpectedDvY;
     };
     const std::vector<FCase> Cases = {
-        {300.f, 5.f, 0.75f * 150.f * 2.f / 60.f},
-        {-100.f, 5.f, 0.75f * -20.f * 2.f / 60.f},
-        {300.f, -50.f, 0.f}, // fully under water
+        {300.f, 5.f, 0.75f * 150.f * 2.f / 60.f}, {-100.f, 5.f, 0.75f * -20.f * 2.f / 60.f}, {300.f, -50.f, 0.f}, // fully under water
     };
     for (const FCase& Case : Cases)
     {
@@ -204,7 +203,8 @@ TEST(BuoyancyTest, BodyThatDoesNotSimulateSitsOnTheWaterAtItsOwnXY)
     Ocean->SetRootComponent(SeaRoot);
     SeaRoot->RegisterComponent();
     SeaRoot->SetWorldLocation(FVector(0.f, 0.f, 40.f)); // the rest height follows the manager
-    FCrate Crate = SpawnCrate(World.Get(), FVector(120.f, -30.f, 500.f), [](UBuoyancyComponent& Buoyancy) { Buoyancy.TestPoints = {FVector::ZeroVector}; }, false);
+    FCrate Crate = SpawnCrate(
+        World.Get(), FVector(120.f, -30.f, 500.f), [](UBuoyancyComponent& Buoyancy) { Buoyancy.TestPoints = {FVector::ZeroVector}; }, false);
     Crate.Body->SetLinearDamping(0.25f);
     World.Tick(Frame, 2);
     EXPECT_TRUE(NearVector(Crate.Body->GetComponentLocation(), FVector(120.f, -30.f, 40.f), 1e-3f));
@@ -219,7 +219,8 @@ TEST(BuoyancyTest, BodyThatDoesNotSimulateSitsOnTheWaterAtItsOwnXY)
 TEST(BuoyancyTest, WithoutAnOceanNothingHappens)
 {
     FTestWorld World;
-    FCrate Crate = SpawnCrate(World.Get(), FVector(0.f, 0.f, -100.f), [](UBuoyancyComponent& Buoyancy) { Buoyancy.TestPoints = {FVector::ZeroVector}; });
+    FCrate Crate = SpawnCrate(
+        World.Get(), FVector(0.f, 0.f, -100.f), [](UBuoyancyComponent& Buoyancy) { Buoyancy.TestPoints = {FVector::ZeroVector}; });
     EXPECT_EQ(Crate.Buoyancy->OceanManager, nullptr);
     Crate.Body->SetLinearDamping(0.3f);
     World.Tick(Frame);

@@ -30,8 +30,7 @@ struct FInstantCase
     double JulianDay;
 };
 
-void ExpectFields(const FDateTime& Time, int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second,
-    int32 Millisecond)
+void ExpectFields(const FDateTime& Time, int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second, int32 Millisecond)
 {
     EXPECT_EQ(Time.GetYear(), Year);
     EXPECT_EQ(Time.GetMonth(), Month);
@@ -70,8 +69,7 @@ TEST(DateTime, ValidateTable)
     for (const FValidateCase& C : Cases)
     {
         EXPECT_EQ(FDateTime::Validate(C.Year, C.Month, C.Day, C.Hour, C.Minute, C.Second, C.Millisecond), C.bValid)
-            << C.Year << "-" << C.Month << "-" << C.Day << " " << C.Hour << ":" << C.Minute << ":" << C.Second << "."
-            << C.Millisecond;
+            << C.Year << "-" << C.Month << "-" << C.Day << " " << C.Hour << ":" << C.Minute << ":" << C.Second << "." << C.Millisecond;
     }
 }
 
@@ -217,10 +215,8 @@ TEST(DateTime, ArithmeticWithTimespans)
 
     // Saturates at the int64 limits instead of overflowing.
     EXPECT_EQ((FDateTime::MaxValue() + FTimespan::MaxValue()).GetTicks(), std::numeric_limits<int64>::max());
-    EXPECT_EQ((FDateTime::MinValue() - FTimespan::MaxValue() - FTimespan::MaxValue()).GetTicks(),
-        std::numeric_limits<int64>::min());
-    EXPECT_EQ(FDateTime(std::numeric_limits<int64>::max()) - FDateTime(std::numeric_limits<int64>::min()),
-        FTimespan::MaxValue());
+    EXPECT_EQ((FDateTime::MinValue() - FTimespan::MaxValue() - FTimespan::MaxValue()).GetTicks(), std::numeric_limits<int64>::min());
+    EXPECT_EQ(FDateTime(std::numeric_limits<int64>::max()) - FDateTime(std::numeric_limits<int64>::min()), FTimespan::MaxValue());
 }
 
 TEST(DateTime, UnixTimestamps)
@@ -230,8 +226,7 @@ TEST(DateTime, UnixTimestamps)
     EXPECT_EQ(FDateTime(2001, 9, 9, 1, 46, 40, 999).ToUnixTimestamp(), 1'000'000'000);
     // 1969-12-31 23:59:58.500 lies 1.5 s before the epoch: the whole second at or before it is -2.
     EXPECT_EQ(FDateTime(1969, 12, 31, 23, 59, 58, 500).ToUnixTimestamp(), -2);
-    EXPECT_EQ(FDateTime::FromUnixTimestamp(std::numeric_limits<int64>::max()).GetTicks(),
-        std::numeric_limits<int64>::max());
+    EXPECT_EQ(FDateTime::FromUnixTimestamp(std::numeric_limits<int64>::max()).GetTicks(), std::numeric_limits<int64>::max());
 }
 
 TEST(DateTime, TextForms)

@@ -117,12 +117,12 @@ TEST(MathFloat16, KnownEncodings)
         {-2.5f, 0xC100},
         {0.1f, 0x2E66},
         {65504.f, 0x7BFF},
-        {65519.f, 0x7BFF},                // below the halfway point to 2^16
-        {65520.f, 0x7C00},                // the tie rounds to even: infinity
+        {65519.f, 0x7BFF}, // below the halfway point to 2^16
+        {65520.f, 0x7C00}, // the tie rounds to even: infinity
         {1.0e6f, 0x7C00},
-        {std::ldexp(1.f, -14), 0x0400},   // smallest normal
-        {std::ldexp(1.f, -24), 0x0001},   // smallest subnormal
-        {std::ldexp(1.f, -25), 0x0000},   // tie between 0 and 2^-24: to even
+        {std::ldexp(1.f, -14), 0x0400}, // smallest normal
+        {std::ldexp(1.f, -24), 0x0001}, // smallest subnormal
+        {std::ldexp(1.f, -25), 0x0000}, // tie between 0 and 2^-24: to even
         {std::ldexp(1.5f, -25), 0x0001},
         {std::ldexp(1023.f, -24), 0x03FF}, // largest subnormal
         {std::ldexp(1.f, -14) - std::ldexp(1.f, -26), 0x0400},

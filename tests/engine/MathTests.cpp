@@ -239,7 +239,11 @@ TEST(MathRotation, RotatorAxesFollowTheEngineConvention)
 TEST(MathRotation, RotatorQuaternionAndMatrixAgree)
 {
     const FRotator Rotators[] = {
-        FRotator(0, 0, 0), FRotator(10, 20, 30), FRotator(-45, 170, -120), FRotator(80, -90, 5), FRotator(-89, 359, 181),
+        FRotator(0, 0, 0),
+        FRotator(10, 20, 30),
+        FRotator(-45, 170, -120),
+        FRotator(80, -90, 5),
+        FRotator(-89, 359, 181),
     };
     const FVector Probe(3, -2, 7);
     for (const FRotator& R : Rotators)

@@ -67,7 +67,9 @@ TEST(ReflectionTest, ValuesReadAndWriteAsJsonWithDefaultsFromTheClassDefaultObje
     ATestActor* Actor = World.Spawn<ATestActor>();
     FImportContext Context;
     std::string Error;
-    EXPECT_TRUE(Record->ImportJson(Record->ContainerPtrToValuePtr(Actor), nlohmann::json::parse(R"({"Counts":[1,2],"Mood":"TM_Angry"})"), Context, Error)) << Error;
+    EXPECT_TRUE(
+        Record->ImportJson(Record->ContainerPtrToValuePtr(Actor), nlohmann::json::parse(R"({"Counts":[1,2],"Mood":"TM_Angry"})"), Context, Error))
+        << Error;
     EXPECT_EQ(Actor->Record.Counts, (TArray<int32>{1, 2}));
     EXPECT_EQ(Actor->Record.Mood, ETestMood::TM_Angry);
     EXPECT_FLOAT_EQ(Actor->Record.Weight, 2.5f);
@@ -101,7 +103,8 @@ TEST(ReflectionTest, WrongValuesAreRejectedAndLeaveTheValueUnchanged)
     {
         Actor->Record.Counts = {9};
         std::string Error;
-        EXPECT_FALSE(Record->ImportJson(Record->ContainerPtrToValuePtr(Actor), nlohmann::json::parse(Case.Json), FImportContext(), Error)) << Case.Json;
+        EXPECT_FALSE(Record->ImportJson(Record->ContainerPtrToValuePtr(Actor), nlohmann::json::parse(Case.Json), FImportContext(), Error))
+            << Case.Json;
         EXPECT_NE(Error.find(Case.Fragment), std::string::npos) << Error;
         EXPECT_EQ(Actor->Record.Counts, (TArray<int32>{9})) << "half-applied: " << Case.Json;
     }
@@ -138,7 +141,7 @@ TEST(ObjectTest, DestroyedObjectsStayValidUntilCollectionWhichClearsReflectedPoi
     EXPECT_TRUE(Target->IsPendingKill());
     EXPECT_FALSE(Weak.IsValid());
     EXPECT_EQ(Weak.GetEvenIfPendingKill(), Target);
-    EXPECT_EQ(Holder->Friend, Target); // not cleared before collection
+    EXPECT_EQ(Holder->Friend, Target);    // not cleared before collection
     EXPECT_FLOAT_EQ(Target->Speed, 10.f); // memory still valid
 
     World.Tick();
@@ -268,18 +271,19 @@ TEST(ReflectionTest, NumbersOutsideTheirTypeAreRejected)
         const char* Json;
         bool bAccepted;
     } Cases[] = {
-        {Speed, &Actor->Speed, "1e300", false},           // beyond float
+        {Speed, &Actor->Speed, "1e300", false}, // beyond float
         {Speed, &Actor->Speed, "-3.4e38", true},
         {Counts, &Actor->Record.Counts, "[2147483647]", true},
         {Counts, &Actor->Record.Counts, "[2147483648]", false},
         {Counts, &Actor->Record.Counts, "[-2147483648.0]", true},
-        {Counts, &Actor->Record.Counts, "[1e19]", false},   // beyond int64 as well
+        {Counts, &Actor->Record.Counts, "[1e19]", false}, // beyond int64 as well
         {Counts, &Actor->Record.Counts, "[18446744073709551615]", false},
         {Counts, &Actor->Record.Counts, "[1.5]", false},
     };
     for (const auto& Case : Cases)
     {
         std::string Error;
-        EXPECT_EQ(Case.Property->ImportJson(Case.Value, nlohmann::json::parse(Case.Json), FImportContext(), Error), Case.bAccepted) << Case.Json << " " << Error;
+        EXPECT_EQ(Case.Property->ImportJson(Case.Value, nlohmann::json::parse(Case.Json), FImportContext(), Error), Case.bAccepted)
+            << Case.Json << " " << Error;
     }
 }

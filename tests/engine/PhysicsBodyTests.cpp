@@ -139,7 +139,7 @@ struct FMassCase
     const char* Name;
     UClass* (*Class)();
     float Scale;
-    float Density; // g/cm³, 0 for the default material
+    float Density;  // g/cm³, 0 for the default material
     float Expected; // kg
 };
 
@@ -240,8 +240,8 @@ TEST(PhysicsStepTest, SubstepsSplitLongFramesAndRepeatExactly)
         Box->SetPhysicsAngularVelocityInRadians(FVector(1.f, 2.f, 0.f));
         (void)Ground;
         World.Tick(0.05f, 40);
-        return std::vector<float>{Box->GetComponentLocation().X, Box->GetComponentLocation().Y, Box->GetComponentLocation().Z, Box->GetComponentQuat().X,
-            Box->GetComponentQuat().W};
+        return std::vector<float>{Box->GetComponentLocation().X, Box->GetComponentLocation().Y, Box->GetComponentLocation().Z,
+            Box->GetComponentQuat().X, Box->GetComponentQuat().W};
     };
     const std::vector<float> First = Run();
     EXPECT_EQ(First, Run());

@@ -29,15 +29,15 @@ TEST(CurveFloatTest, InterpolatesEachSegmentByItsStartKeysMode)
     // Cubic 10..20: Hermite with p0 100, m0 4, p1 0, m1 −8 over a span of 10:
     // at u = 0.5: (100 + 0) / 2 + 10 × (4 − (−8)) / 8 = 65.
     const FCase Cases[] = {
-        {-3.f, 0.f},      // before the first key
-        {2.5f, 25.f},     // linear
-        {5.f, 50.f},      // on a key
-        {7.5f, 50.f},     // constant
-        {10.f, 100.f},    // on a key
-        {15.f, 65.f},     // cubic midpoint
-        {12.5f, 93.75f},  // cubic at u = 0.25
-        {20.f, 0.f},      // last key
-        {99.f, 0.f},      // after the last key
+        {-3.f, 0.f},     // before the first key
+        {2.5f, 25.f},    // linear
+        {5.f, 50.f},     // on a key
+        {7.5f, 50.f},    // constant
+        {10.f, 100.f},   // on a key
+        {15.f, 65.f},    // cubic midpoint
+        {12.5f, 93.75f}, // cubic at u = 0.25
+        {20.f, 0.f},     // last key
+        {99.f, 0.f},     // after the last key
     };
     for (const FCase& Case : Cases)
     {

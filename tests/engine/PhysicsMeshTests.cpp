@@ -4,11 +4,11 @@
 #include "PhysicsTestHelpers.h"
 
 #include "object/AssetLoader.h"
-#include "render/Texture2D.h"
 #include "physics/BodySetup.h"
-#include "physics/PhysicalMaterial.h"
 #include "physics/ObjMeshLoader.h"
+#include "physics/PhysicalMaterial.h"
 #include "physics/StaticMeshBuilder.h"
+#include "render/Texture2D.h"
 #include "world/StaticMesh.h"
 #include "world/StaticMeshComponent.h"
 
@@ -77,7 +77,8 @@ TEST(PhysicsMeshTest, BuiltMeshesFaceOutwardAndEncloseTheirVolume)
     EXPECT_NEAR(StaticMeshBuilder::SignedVolume(BoxMesh.GetVertexArray(), AllIndices(BoxMesh)), 100.f * 40.f * 20.f, 1.f);
     EXPECT_TRUE(NearVector(Box->GetBounds().BoxExtent, FVector(50.f, 20.f, 10.f), 1e-4f));
 
-    const TArray<FVector> Points = {FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(0.f, 100.f, 0.f), FVector(0.f, 0.f, 100.f), FVector(10.f, 10.f, 10.f)};
+    const TArray<FVector> Points = {
+        FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(0.f, 100.f, 0.f), FVector(0.f, 0.f, 100.f), FVector(10.f, 10.f, 10.f)};
     UStaticMesh* Hull = StaticMeshBuilder::CreateHull(nullptr, Points);
     const FCookedTriangleMesh& HullMesh = Hull->GetBodySetup()->TriMeshes[0];
     EXPECT_EQ(HullMesh.GetNbTriangles(), 4); // the inner point is dropped
@@ -167,10 +168,11 @@ TEST(PhysicsObjTest, AssetLoaderMakesSimulatingMeshesFromObjFiles)
     EXPECT_EQ(Cache.Load(FString(Path.string()), UTexture2D::StaticClass(), Error), nullptr); // an OBJ is no texture
 
     FTestWorld World;
-    UStaticMeshComponent* Crate = SpawnRoot<UStaticMeshComponent>(World.Get(), FTransform(FVector(0.f, 0.f, 500.f)), [Mesh](UStaticMeshComponent& Component) {
-        Component.StaticMesh = Mesh;
-        Component.BodyInstance.bSimulatePhysics = true;
-    });
+    UStaticMeshComponent* Crate = SpawnRoot<UStaticMeshComponent>(
+        World.Get(), FTransform(FVector(0.f, 0.f, 500.f)), [Mesh](UStaticMeshComponent& Component) {
+            Component.StaticMesh = Mesh;
+            Component.BodyInstance.bSimulatePhysics = true;
+        });
     EXPECT_TRUE(Crate->IsSimulatingPhysics());
     EXPECT_NEAR(Crate->GetMass(), 1000.f, 1.f);
     FVector Min;
@@ -193,7 +195,8 @@ TEST(PhysicsMeshTest, MeshComponentsWithoutAMeshHaveNoBodySetupAndNoBody)
     Empty->GetLocalBounds(Min, Max);
     EXPECT_TRUE(Min.IsZero() && Max.IsZero());
     // A mesh set later gets a body at once, and a triangle-only mesh asked to simulate becomes its hull.
-    Empty->SetStaticMesh(StaticMeshBuilder::CreateFromTriangles(nullptr, StaticMeshBuilder::CreateBox(nullptr, FVector(10.f))->GetBodySetup()->TriMeshes[0].GetVertexArray(),
+    Empty->SetStaticMesh(StaticMeshBuilder::CreateFromTriangles(nullptr,
+        StaticMeshBuilder::CreateBox(nullptr, FVector(10.f))->GetBodySetup()->TriMeshes[0].GetVertexArray(),
         AllIndices(StaticMeshBuilder::CreateBox(nullptr, FVector(10.f))->GetBodySetup()->TriMeshes[0]), EMeshSimpleCollision::None));
     EXPECT_TRUE(Empty->HasValidPhysicsState());
     EXPECT_FALSE(Empty->IsSimulatingPhysics());

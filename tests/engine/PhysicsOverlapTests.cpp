@@ -41,7 +41,8 @@ public:
 
 UClass* UOverlapRecorder::StaticClass()
 {
-    static UClass* Class = DefineClass<UOverlapRecorder>("/Script/EngineTests", "OverlapRecorder", CLASS_None, [](TClassBuilder<UOverlapRecorder>&) {});
+    static UClass* Class = DefineClass<UOverlapRecorder>(
+        "/Script/EngineTests", "OverlapRecorder", CLASS_None, [](TClassBuilder<UOverlapRecorder>&) {});
     return Class;
 }
 
@@ -117,16 +118,19 @@ TEST(PhysicsOverlapTest, PairingRulesDecideWhetherEventsFire)
     };
     const std::vector<FCase> Cases = {
         {"defaults overlap", [](USphereComponent&, USphereComponent&) {}, true},
-        {"block and overlap overlap", [](USphereComponent& A, USphereComponent&) { A.BodyInstance.CollisionResponses.SetAllChannels(ECR_Block); }, true},
+        {"block and overlap overlap", [](USphereComponent& A, USphereComponent&) { A.BodyInstance.CollisionResponses.SetAllChannels(ECR_Block); },
+            true},
         {"block and block do not",
             [](USphereComponent& A, USphereComponent& B) {
                 A.BodyInstance.CollisionResponses.SetAllChannels(ECR_Block);
                 B.BodyInstance.CollisionResponses.SetAllChannels(ECR_Block);
             },
             false},
-        {"ignore does not", [](USphereComponent&, USphereComponent& B) { B.BodyInstance.CollisionResponses.SetResponse(ECC_WorldDynamic, ECR_Ignore); }, false},
+        {"ignore does not",
+            [](USphereComponent&, USphereComponent& B) { B.BodyInstance.CollisionResponses.SetResponse(ECC_WorldDynamic, ECR_Ignore); }, false},
         {"one without events does not", [](USphereComponent&, USphereComponent& B) { B.bGenerateOverlapEvents = false; }, false},
-        {"physics only does not", [](USphereComponent&, USphereComponent& B) { B.BodyInstance.CollisionEnabled = ECollisionEnabled::PhysicsOnly; }, false},
+        {"physics only does not", [](USphereComponent&, USphereComponent& B) { B.BodyInstance.CollisionEnabled = ECollisionEnabled::PhysicsOnly; },
+            false},
     };
     for (const FCase& Case : Cases)
     {

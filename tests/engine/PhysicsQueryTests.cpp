@@ -118,7 +118,8 @@ TEST(PhysicsTraceTest, EffectiveResponseIsTheWeakerOfQueryAndObject)
         const FVector End(1000.f, 0.f, 0.f);
         FHitResult Hit;
         TArray<FHitResult> Hits;
-        const bool bSingle = World->LineTraceSingleByChannel(Hit, FVector::ZeroVector, End, ECC_GameTraceChannel4, FCollisionQueryParams::DefaultQueryParam, Responses);
+        const bool bSingle = World->LineTraceSingleByChannel(
+            Hit, FVector::ZeroVector, End, ECC_GameTraceChannel4, FCollisionQueryParams::DefaultQueryParam, Responses);
         World->LineTraceMultiByChannel(Hits, FVector::ZeroVector, End, ECC_GameTraceChannel4, FCollisionQueryParams::DefaultQueryParam, Responses);
         EXPECT_EQ(bSingle, Case.Effective == ECR_Block) << Case.Object << " " << Case.Query;
         EXPECT_EQ(Hits.Num(), Case.Effective == ECR_Ignore ? 0 : 1) << Case.Object << " " << Case.Query;
@@ -176,7 +177,8 @@ TEST(PhysicsTraceTest, ZeroLengthTraceHitsNothing)
     EXPECT_FALSE(World->LineTraceSingleByChannel(Hit, FVector(10.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), ECC_Visibility));
     EXPECT_FALSE(World->LineTraceMultiByChannel(Hits, FVector(10.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), ECC_Visibility));
     EXPECT_TRUE(Hits.IsEmpty());
-    EXPECT_FALSE(World->SweepSingleByChannel(Hit, FVector(10.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(5.f)));
+    EXPECT_FALSE(World->SweepSingleByChannel(
+        Hit, FVector(10.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(5.f)));
     EXPECT_FALSE(Hit.bBlockingHit);
     EXPECT_FALSE(Hit.Location.ContainsNaN());
 }
@@ -209,7 +211,8 @@ TEST(PhysicsMeshTraceTest, FaceIndexAndPerTriangleMaterialsComeBackByIdentity)
     UBodySetup* BodySetup = Plane->GetBodySetup();
     // Triangle 0 is (−x,−y) (x,−y) (x,y): the half where y < x; triangle 1 the other half.
     const FCookedTriangleMesh& Built = BodySetup->TriMeshes[0];
-    const TArray<uint32> Indices = {Built.GetIndex(0, 0), Built.GetIndex(0, 1), Built.GetIndex(0, 2), Built.GetIndex(1, 0), Built.GetIndex(1, 1), Built.GetIndex(1, 2)};
+    const TArray<uint32> Indices = {
+        Built.GetIndex(0, 0), Built.GetIndex(0, 1), Built.GetIndex(0, 2), Built.GetIndex(1, 0), Built.GetIndex(1, 1), Built.GetIndex(1, 2)};
     BodySetup->TriMeshes[0] = FCookedTriangleMesh(Built.GetVertexArray(), Indices, {1, 0});
     BodySetup->PhysicalMaterials = {Wood, Steel};
     BodySetup->InvalidatePhysicsData();

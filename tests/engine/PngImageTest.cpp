@@ -39,8 +39,7 @@ void WriteRawPng(const std::string& Path, FRawPng& Raw)
     png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop Info = png_create_info_struct(Png);
     png_init_io(Png, File);
-    png_set_IHDR(Png, Info, Raw.Width, Raw.Height, Raw.BitDepth, Raw.ColorType, Raw.Interlace,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(Png, Info, Raw.Width, Raw.Height, Raw.BitDepth, Raw.ColorType, Raw.Interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!Raw.Palette.empty())
     {
         png_set_PLTE(Png, Info, Raw.Palette.data(), static_cast<int>(Raw.Palette.size()));
@@ -78,9 +77,8 @@ class PngImage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Dir = std::filesystem::temp_directory_path()
-            / ("selvarine-png-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Dir = std::filesystem::temp_directory_path() /
+              ("selvarine-png-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(Dir);
     }
 

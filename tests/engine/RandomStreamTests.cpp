@@ -34,12 +34,10 @@ TEST(RandomStream, SequenceFromAFixedSeed)
     };
     // Fraction = (uint32(state) >> 9) / 2^23, exact in float.
     const FSequence Sequences[] = {
-        {12345,
-            {{2044445496, 0.4760094881057739f}, {-1452691965, 0.6617687940597534f}, {-1815284214, 0.5773462057113647f},
-                {-178029699, 0.9585491418838501f}}},
-        {-7,
-            {{-466565640, 0.891369104385376f}, {-1364312125, 0.6823462247848511f}, {795222730, 0.18515217304229736f},
-                {-1318273219, 0.6930655241012573f}}},
+        {12345, {{2044445496, 0.4760094881057739f}, {-1452691965, 0.6617687940597534f}, {-1815284214, 0.5773462057113647f},
+                    {-178029699, 0.9585491418838501f}}},
+        {-7, {{-466565640, 0.891369104385376f}, {-1364312125, 0.6823462247848511f}, {795222730, 0.18515217304229736f},
+                 {-1318273219, 0.6930655241012573f}}},
     };
     for (const FSequence& Sequence : Sequences)
     {
@@ -145,8 +143,8 @@ TEST(RandomStream, VRandConeMatchesTheWorkedDraw)
     for (const FCase& Case : Cases)
     {
         const FRandomStream Stream(Case.Seed);
-        const FVector Result =
-            Case.Vertical < 0.f ? Stream.VRandCone(Case.Dir, Case.Horizontal) : Stream.VRandCone(Case.Dir, Case.Horizontal, Case.Vertical);
+        const FVector Result = Case.Vertical < 0.f ? Stream.VRandCone(Case.Dir, Case.Horizontal)
+                                                   : Stream.VRandCone(Case.Dir, Case.Horizontal, Case.Vertical);
         EXPECT_NEAR(Result.X, Case.Expected.X, 2e-5f);
         EXPECT_NEAR(Result.Y, Case.Expected.Y, 2e-5f);
         EXPECT_NEAR(Result.Z, Case.Expected.Z, 2e-5f);

@@ -5,7 +5,8 @@
 template <>
 UEnum* StaticEnum<ETestMood>()
 {
-    static UEnum* Enum = DefineEnum<ETestMood>("/Script/EngineTests", "ETestMood", {{"TM_Calm", ETestMood::TM_Calm}, {"TM_Angry", ETestMood::TM_Angry}});
+    static UEnum* Enum = DefineEnum<ETestMood>(
+        "/Script/EngineTests", "ETestMood", {{"TM_Calm", ETestMood::TM_Calm}, {"TM_Angry", ETestMood::TM_Angry}});
     return Enum;
 }
 
@@ -82,7 +83,8 @@ UClass* ATestActorChild::StaticClass()
 
 UClass* ATestAbstractActor::StaticClass()
 {
-    static UClass* Class = DefineClass<ATestAbstractActor>("/Script/EngineTests", "TestAbstractActor", CLASS_Abstract, [](TClassBuilder<ATestAbstractActor>&) {});
+    static UClass* Class = DefineClass<ATestAbstractActor>(
+        "/Script/EngineTests", "TestAbstractActor", CLASS_Abstract, [](TClassBuilder<ATestAbstractActor>&) {});
     return Class;
 }
 

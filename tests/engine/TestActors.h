@@ -36,12 +36,12 @@ public:
 
     ATestActor();
 
-    float Speed = 10.f;                   // cm/s
+    float Speed = 10.f; // cm/s
     bool bFlag = false;
     FVector Offset = FVector(1.f, 2.f, 3.f); // cm
     FTestRecord Record;
     ATestActor* Friend = nullptr;
-    ATestActor* PlainFriend = nullptr;   // not reflected
+    ATestActor* PlainFriend = nullptr; // not reflected
     std::vector<std::string>* Log = nullptr;
 
     float AddSpeed(float Amount, FVector& OutScaled);

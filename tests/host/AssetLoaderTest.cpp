@@ -114,5 +114,6 @@ TEST_F(FAssetLoaderTest, RegisteredExtensionsLoadThroughTheirLoaderIgnoringCase)
     EXPECT_EQ(Cache.Load(PathOf("sub/../tile.HostFixture"), UTexture2D::StaticClass(), Error), Loaded);
     EXPECT_EQ(Calls, 1);
     EXPECT_TRUE(FAssetLoaders::Get().GetExtensions().Contains(FString(".png")));
-    EXPECT_THROW(FAssetLoaders::Get().Register(".HOSTFIXTURE", [](const FString&, UClass*, FString&) -> UObject* { return nullptr; }), std::logic_error);
+    EXPECT_THROW(
+        FAssetLoaders::Get().Register(".HOSTFIXTURE", [](const FString&, UClass*, FString&) -> UObject* { return nullptr; }), std::logic_error);
 }

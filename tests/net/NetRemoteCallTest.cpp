@@ -184,7 +184,7 @@ TEST_P(NetRemoteCallTest, ParametersTravelInTheirNetworkForm)
     ASSERT_TRUE(Session->PumpUntil([&] { return Copy->MetActor != nullptr; }));
     EXPECT_EQ(Copy->MetActor, Session->CopyOf<ANetTestActor>(0, Other));
     EXPECT_EQ(Copy->MetWhere, FVector(12.f, -8.f, 1.f));
-    EXPECT_FLOAT_EQ(Copy->MetAim.X, 0.599993884563446f); // 19660 / 32767
+    EXPECT_FLOAT_EQ(Copy->MetAim.X, 0.599993884563446f);  // 19660 / 32767
     EXPECT_FLOAT_EQ(Copy->MetAim.Y, 0.8000122308731079f); // 26214 / 32767
     EXPECT_FLOAT_EQ(Copy->MetAim.Z, 0.f);
 }
@@ -213,7 +213,8 @@ protected:
     }
     static int64 TroubleSeen(const FNetSession& Session)
     {
-        return Session.Loopback() ? Session.Loopback()->GetResends() + Session.Loopback()->GetLostPackets() : Session.ClientEnet(0)->GetDroppedDatagrams();
+        return Session.Loopback() ? Session.Loopback()->GetResends() + Session.Loopback()->GetLostPackets()
+                                  : Session.ClientEnet(0)->GetDroppedDatagrams();
     }
 };
 

@@ -133,7 +133,11 @@ TEST_P(NetRobustnessTest, MalformedInputFromAClientIsRefusedAndCounted)
     const auto WriteSeven = [](FNetWriter& Writer) { Writer.WriteInt(7); };
     const uint32 OwnedGUID = GUIDOf(Owned);
     const TArray<FMalformedCase> Cases = {
-        {"not this wire format", [] { return TArray<uint8>{0x00, 0x01, 0x02}; }, &FNetDriverStats::RejectedPackets},
+        {"not this wire format",
+            [] {
+                return TArray<uint8>{0x00, 0x01, 0x02};
+            },
+            &FNetDriverStats::RejectedPackets},
         {"framing cut short",
             [&] {
                 TArray<uint8> Packet = CallPacket(OwnedGUID, SetCounter, WriteSeven);

@@ -25,8 +25,8 @@ std::string NetTestTransportName(ENetTestTransport Transport);
 struct FNetSessionOptions
 {
     int32 NumClients = 1;
-    FLoopbackSettings Loopback;    // the loopback network's latency, loss and reordering
-    uint32 EnetTimeoutMs = 2000;   // ENet peer timeout
+    FLoopbackSettings Loopback;  // the loopback network's latency, loss and reordering
+    uint32 EnetTimeoutMs = 2000; // ENet peer timeout
 };
 
 class FNetSession

@@ -13,8 +13,8 @@ constexpr EFunctionFlags ReliableMulticast = FUNC_Net | FUNC_NetMulticast | FUNC
 template <>
 UEnum* StaticEnum<ENetTestMode>()
 {
-    static UEnum* Enum = DefineEnum<ENetTestMode>(Package, "ENetTestMode",
-        {{"Idle", ENetTestMode::Idle}, {"Busy", ENetTestMode::Busy}, {"Broken", ENetTestMode::Broken}});
+    static UEnum* Enum = DefineEnum<ENetTestMode>(
+        Package, "ENetTestMode", {{"Idle", ENetTestMode::Idle}, {"Busy", ENetTestMode::Busy}, {"Broken", ENetTestMode::Broken}});
     return Enum;
 }
 

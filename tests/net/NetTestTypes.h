@@ -27,9 +27,9 @@ public:
 
     UNetTestComponent();
 
-    int32 Charge = 0;               // replicated
-    TArray<int32> Flashes;          // multicast values received, in order
-    TArray<int32> ServerCharges;    // server call values received, in order
+    int32 Charge = 0;            // replicated
+    TArray<int32> Flashes;       // multicast values received, in order
+    TArray<int32> ServerCharges; // server call values received, in order
 
     void ServerAddCharge(int32 Amount);
     void ServerAddCharge_Implementation(int32 Amount);
@@ -47,15 +47,15 @@ public:
 
     ANetTestActor();
 
-    int32 Counter = 0;                 // replicated
-    float InitialValue = 0.f;          // replicated with the initial state only
-    FVector_NetQuantize Spot;          // replicated, whole units
-    FString Label;                     // replicated
-    TArray<int32> Numbers;             // replicated
+    int32 Counter = 0;                      // replicated
+    float InitialValue = 0.f;               // replicated with the initial state only
+    FVector_NetQuantize Spot;               // replicated, whole units
+    FString Label;                          // replicated
+    TArray<int32> Numbers;                  // replicated
     ENetTestMode Mode = ENetTestMode::Idle; // replicated
-    AActor* Friend = nullptr;          // replicated reference
-    TSubclassOf<AActor> Kind;          // replicated class reference
-    int32 Unreplicated = 0;            // reflected, not replicated
+    AActor* Friend = nullptr;               // replicated reference
+    TSubclassOf<AActor> Kind;               // replicated class reference
+    int32 Unreplicated = 0;                 // reflected, not replicated
 
     USceneComponent* Root = nullptr;
     UNetTestComponent* Gadget = nullptr; // replicated default subobject

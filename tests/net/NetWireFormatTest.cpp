@@ -139,7 +139,7 @@ TEST(NetWireFormatTest, QuantisedVectorsRoundAsTheirTypesSay)
     int32 NumBytes = 0;
     ASSERT_TRUE(RoundTrip(FVector_NetQuantizeNormal(0.6f, -0.8f, 0.f), Normal, &NumBytes));
     EXPECT_EQ(NumBytes, 6);
-    EXPECT_FLOAT_EQ(Normal.X, 0.599993884563446f);  // 19660 / 32767
+    EXPECT_FLOAT_EQ(Normal.X, 0.599993884563446f);   // 19660 / 32767
     EXPECT_FLOAT_EQ(Normal.Y, -0.8000122308731079f); // -26214 / 32767
     EXPECT_FLOAT_EQ(Normal.Z, 0.f);
     ASSERT_TRUE(RoundTrip(FVector_NetQuantizeNormal(1.5f, -2.f, std::numeric_limits<float>::quiet_NaN()), Normal));
@@ -255,7 +255,8 @@ TEST(NetWireFormatTest, LayoutListsTheEnginePropertiesThenTheClassesThenFlaggedO
     {
         Names.Add(Rep.Property->GetName());
     }
-    EXPECT_EQ(Names, (TArray<FString>{"bHidden", "Owner", "Instigator", "Counter", "InitialValue", "Spot", "Label", "Numbers", "Mode", "Friend", "Kind"}));
+    EXPECT_EQ(
+        Names, (TArray<FString>{"bHidden", "Owner", "Instigator", "Counter", "InitialValue", "Spot", "Label", "Numbers", "Mode", "Friend", "Kind"}));
     EXPECT_EQ(Layout.GetProperties()[4].Condition, COND_InitialOnly);
     EXPECT_EQ(Layout.GetNumHandles(), RepHandle_FirstActorProperty + 11);
 

@@ -137,21 +137,27 @@ TEST_F(OceanHeightmapTest, UnreadablePixelsLeaveAnEmptyHeightmapOfSizeZero)
         void (*Spoil)(UTexture2D&);
     };
     const FCase Cases[] = {
-        {"no platform data", [](UTexture2D& T) { delete T.PlatformData; T.PlatformData = nullptr; }},
+        {"no platform data",
+            [](UTexture2D& T) {
+                delete T.PlatformData;
+                T.PlatformData = nullptr;
+            }},
         {"no mips", [](UTexture2D& T) { T.PlatformData->Mips.Empty(); }},
         {"lock yields nothing", [](UTexture2D& T) { T.PlatformData->Mips[0].BulkData.SetData({}); }},
-        {"8-byte pixels", [](UTexture2D& T) {
-             T.PlatformData->PixelFormat = PF_FloatRGBA;
-             T.PlatformData->Mips[0].BulkData.SetData(std::vector<uint8>(16 * 8, 0x3c));
-         }},
+        {"8-byte pixels",
+            [](UTexture2D& T) {
+                T.PlatformData->PixelFormat = PF_FloatRGBA;
+                T.PlatformData->Mips[0].BulkData.SetData(std::vector<uint8>(16 * 8, 0x3c));
+            }},
         {"1-byte pixels", [](UTexture2D& T) { T.PlatformData->PixelFormat = PF_G8; }},
         {"unknown format", [](UTexture2D& T) { T.PlatformData->PixelFormat = PF_Unknown; }},
         {"short data", [](UTexture2D& T) { T.PlatformData->Mips[0].BulkData.SetData(Solid(16, 255, 1)); }},
         {"mip of width 0", [](UTexture2D& T) { T.PlatformData->Mips[0].SizeX = 0; }},
-        {"negative mip size", [](UTexture2D& T) {
-             T.PlatformData->Mips[0].SizeX = -4;
-             T.PlatformData->Mips[0].SizeY = -4;
-         }},
+        {"negative mip size",
+            [](UTexture2D& T) {
+                T.PlatformData->Mips[0].SizeX = -4;
+                T.PlatformData->Mips[0].SizeY = -4;
+            }},
     };
     SetUpDamping(RestHeight, 1.f);
     for (const FCase& Case : Cases)
@@ -212,9 +218,8 @@ TEST_F(OceanHeightmapTest, PixelLookupWrapsAndTakesTheLowerPixel)
         float U, V;
         int32 Index;
     };
-    for (const FCase& Case : {FCase{0.f, 0.f, 0}, FCase{0.75f, 0.7f, 6}, FCase{-0.25f, 0.f, 2}, FCase{1.f, 0.f, 0},
-             FCase{-1.f, -1.f, 11}, FCase{0.5f, 0.25f, 1}, FCase{2.4f, -0.4f, 5}, FCase{0.33f, 0.99f, 4},
-             FCase{0.34f, 0.5f, 5}})
+    for (const FCase& Case : {FCase{0.f, 0.f, 0}, FCase{0.75f, 0.7f, 6}, FCase{-0.25f, 0.f, 2}, FCase{1.f, 0.f, 0}, FCase{-1.f, -1.f, 11},
+             FCase{0.5f, 0.25f, 1}, FCase{2.4f, -0.4f, 5}, FCase{0.33f, 0.99f, 4}, FCase{0.34f, 0.5f, 5}})
     {
         SCOPED_TRACE(testing::Message() << Case.U << ", " << Case.V);
         EXPECT_EQ(Ocean->GetHeightmapPixel(Case.U, Case.V).G, static_cast<float>(Case.Index));
@@ -274,8 +279,8 @@ TEST_F(OceanHeightmapTest, EqualStartAndTopMakeAStep)
         FVector Expected;
     };
     // Above the start height the waves vanish; at or below it they stay whole.
-    for (const FCase& Case : {FCase{RestHeight - 99.f, FVector(0.f, 0.f, RestHeight)}, FCase{RestHeight - 100.f, Undamped},
-             FCase{RestHeight - 300.f, Undamped}})
+    for (const FCase& Case :
+        {FCase{RestHeight - 99.f, FVector(0.f, 0.f, RestHeight)}, FCase{RestHeight - 100.f, Undamped}, FCase{RestHeight - 300.f, Undamped}})
     {
         SCOPED_TRACE(Case.LandZ);
         SetUpDamping(Case.LandZ, 0.5f);
@@ -290,8 +295,8 @@ TEST_F(OceanHeightmapTest, OnlyStrictlyInsideAnActiveLandscapeIsDamped)
     ExpectNear(Full(Probe), Flat);
 
     // The borders and beyond of the rectangle x 0..400, y 0..1000 are undamped.
-    for (const FVector& Outside : {FVector(0.f, 700.f, RestHeight), FVector(400.f, 700.f, RestHeight),
-             FVector(300.f, 0.f, RestHeight), FVector(300.f, 1000.f, RestHeight), FVector(-10.f, 700.f, RestHeight)})
+    for (const FVector& Outside : {FVector(0.f, 700.f, RestHeight), FVector(400.f, 700.f, RestHeight), FVector(300.f, 0.f, RestHeight),
+             FVector(300.f, 1000.f, RestHeight), FVector(-10.f, 700.f, RestHeight)})
     {
         SCOPED_TRACE(testing::Message() << Outside.X << ", " << Outside.Y);
         const FVector Damped = Full(Outside);

@@ -64,10 +64,9 @@ TEST(OceanModule, RegistersItsTypesAsAGameModule)
 TEST(OceanModule, ReflectedPropertiesInOrderWithTheirFlags)
 {
     const UClass* Class = AOceanManager::StaticClass();
-    EXPECT_EQ(PropertyNames(*Class),
-        (std::vector<std::string>{"EnableGerstnerWaves", "GlobalWaveDirection", "GlobalWaveSpeed", "GlobalWaveAmplitude",
-            "DistanceCheck", "WaveClusters", "WaveSetOffsetsOverride", "NetWorkTimeOffset", "bEnableLandscapeModulation",
-            "ModulationStartHeight", "ModulationMaxHeight", "ModulationPower", "Landscape", "HeightmapTexture"}));
+    EXPECT_EQ(PropertyNames(*Class), (std::vector<std::string>{"EnableGerstnerWaves", "GlobalWaveDirection", "GlobalWaveSpeed", "GlobalWaveAmplitude",
+                                         "DistanceCheck", "WaveClusters", "WaveSetOffsetsOverride", "NetWorkTimeOffset", "bEnableLandscapeModulation",
+                                         "ModulationStartHeight", "ModulationMaxHeight", "ModulationPower", "Landscape", "HeightmapTexture"}));
     for (const auto& Property : Class->GetOwnProperties())
     {
         SCOPED_TRACE(Property->GetName().ToStdString());
@@ -75,8 +74,8 @@ TEST(OceanModule, ReflectedPropertiesInOrderWithTheirFlags)
         EXPECT_EQ(Property->HasAnyPropertyFlags(CPF_EditAnywhere), Property->GetName() != FString("NetWorkTimeOffset"));
     }
 
-    EXPECT_EQ(PropertyNames(*FWaveParameter::StaticStruct()),
-        (std::vector<std::string>{"Rotation", "Length", "Amplitude", "Steepness", "TimeScale"}));
+    EXPECT_EQ(
+        PropertyNames(*FWaveParameter::StaticStruct()), (std::vector<std::string>{"Rotation", "Length", "Amplitude", "Steepness", "TimeScale"}));
     EXPECT_EQ(PropertyNames(*FWaveSetParameters::StaticStruct()),
         (std::vector<std::string>{"Wave01", "Wave02", "Wave03", "Wave04", "Wave05", "Wave06", "Wave07", "Wave08"}));
     for (const UScriptStruct* Struct : {FWaveParameter::StaticStruct(), FWaveSetParameters::StaticStruct()})
@@ -135,9 +134,9 @@ TEST(OceanDefaults, WaveStructuresHoldTheBuiltInValues)
     ExpectWave(FWaveParameter(), 0.45f, 1200.f, 100.f, 0.8f, 1.f);
 
     const FWaveSetParameters Set;
-    const float Table[8][5] = {{0.f, 1.05f, 1.4f, 1.2f, 1.f}, {-0.05f, 0.65f, 1.1f, 0.6f, 1.f},
-        {0.045f, 1.85f, 2.1f, 1.35f, 1.f}, {0.02f, 0.65f, 0.9f, 0.9f, 1.f}, {-0.015f, 1.28f, 1.854f, 1.2f, 1.f},
-        {0.065f, 0.75f, 1.15f, 0.5f, 1.f}, {0.01f, 1.15f, 1.55f, 1.15f, 1.f}, {-0.04f, 1.45f, 1.75f, 0.45f, 1.f}};
+    const float Table[8][5] = {{0.f, 1.05f, 1.4f, 1.2f, 1.f}, {-0.05f, 0.65f, 1.1f, 0.6f, 1.f}, {0.045f, 1.85f, 2.1f, 1.35f, 1.f},
+        {0.02f, 0.65f, 0.9f, 0.9f, 1.f}, {-0.015f, 1.28f, 1.854f, 1.2f, 1.f}, {0.065f, 0.75f, 1.15f, 0.5f, 1.f}, {0.01f, 1.15f, 1.55f, 1.15f, 1.f},
+        {-0.04f, 1.45f, 1.75f, 0.45f, 1.f}};
     const FWaveParameter* Slots[8] = {&Set.Wave01, &Set.Wave02, &Set.Wave03, &Set.Wave04, &Set.Wave05, &Set.Wave06, &Set.Wave07, &Set.Wave08};
     for (int32 Slot = 0; Slot < 8; ++Slot)
     {

@@ -12,9 +12,8 @@ using namespace OceanTestSea;
 const FVector DefaultTwoIterations(3.753183f, -1.054830f, 187.005487f);
 
 // Four clusters of different rotations, global direction (1, 2).
-const TArray<FWaveParameter> FourClusters = {FWaveParameter(0.45f, 1200.f, 100.f, 0.8f, 1.f),
-    FWaveParameter(0.1f, 800.f, 40.f, 0.5f, 1.3f), FWaveParameter(-0.2f, 2500.f, 150.f, 1.f, 0.7f),
-    FWaveParameter(0.3f, 600.f, 20.f, 0.3f, 2.f)};
+const TArray<FWaveParameter> FourClusters = {FWaveParameter(0.45f, 1200.f, 100.f, 0.8f, 1.f), FWaveParameter(0.1f, 800.f, 40.f, 0.5f, 1.3f),
+    FWaveParameter(-0.2f, 2500.f, 150.f, 1.f, 0.7f), FWaveParameter(0.3f, 600.f, 20.f, 0.3f, 2.f)};
 
 class OceanWaveTest : public FOceanTest
 {

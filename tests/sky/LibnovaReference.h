@@ -25,10 +25,10 @@ inline constexpr double Deg = M_PI / 180.0;
 /// Apparent geocentric position of a body at an instant.
 struct FBody
 {
-    double Longitude = 0.0;    // apparent ecliptic longitude of date, degrees in [0, 360)
-    double Latitude = 0.0;     // ecliptic latitude of date, degrees
-    double DistanceAU = 0.0;   // distance from the Earth's centre, astronomical units
-    ln_equ_posn Equatorial{};  // apparent right ascension and declination of date, degrees
+    double Longitude = 0.0;   // apparent ecliptic longitude of date, degrees in [0, 360)
+    double Latitude = 0.0;    // ecliptic latitude of date, degrees
+    double DistanceAU = 0.0;  // distance from the Earth's centre, astronomical units
+    ln_equ_posn Equatorial{}; // apparent right ascension and declination of date, degrees
 };
 
 /// Topocentric horizontal position, without refraction.
@@ -56,8 +56,7 @@ inline ln_equ_posn EquatorialFromEcliptic(double LongitudeDeg, double LatitudeDe
 }
 
 /// A J2000 ecliptic position taken to apparent coordinates of date (JDE, Terrestrial Time).
-inline FBody FromJ2000Ecliptic(double LongitudeJ2000, double LatitudeJ2000, double DistanceAU, double JDE,
-    double AberrationDeg)
+inline FBody FromJ2000Ecliptic(double LongitudeJ2000, double LatitudeJ2000, double DistanceAU, double JDE, double AberrationDeg)
 {
     ln_equ_posn Mean2000 = EquatorialFromEcliptic(LongitudeJ2000, LatitudeJ2000, 23.4392911 * Deg);
     ln_equ_posn MeanOfDate{};
@@ -139,19 +138,18 @@ double SolveNear(TFunc F, double Guess)
 template <typename TBodyAt>
 double Transit(TBodyAt BodyAt, double LatitudeDeg, double LongitudeDeg, double DeltaTDays, double Guess)
 {
-    return SolveNear([&](double JD) {
-        const ln_equ_posn Topo = Topocentric(BodyAt(JD + DeltaTDays), LatitudeDeg, LongitudeDeg, JD);
-        return std::remainder(ln_get_apparent_sidereal_time(JD) * 15.0 + LongitudeDeg - Topo.ra, 360.0);
-    }, Guess);
+    return SolveNear(
+        [&](double JD) {
+            const ln_equ_posn Topo = Topocentric(BodyAt(JD + DeltaTDays), LatitudeDeg, LongitudeDeg, JD);
+            return std::remainder(ln_get_apparent_sidereal_time(JD) * 15.0 + LongitudeDeg - Topo.ra, 360.0);
+        },
+        Guess);
 }
 
 /// The instant nearest Guess (Julian date, UT) at which the topocentric geometric altitude is AltitudeDeg.
 template <typename TBodyAt>
-double Crossing(TBodyAt BodyAt, double LatitudeDeg, double LongitudeDeg, double DeltaTDays, double AltitudeDeg,
-    double Guess)
+double Crossing(TBodyAt BodyAt, double LatitudeDeg, double LongitudeDeg, double DeltaTDays, double AltitudeDeg, double Guess)
 {
-    return SolveNear([&](double JD) {
-        return Horizontal(BodyAt(JD + DeltaTDays), LatitudeDeg, LongitudeDeg, JD).Altitude - AltitudeDeg;
-    }, Guess);
+    return SolveNear([&](double JD) { return Horizontal(BodyAt(JD + DeltaTDays), LatitudeDeg, LongitudeDeg, JD).Altitude - AltitudeDeg; }, Guess);
 }
 } // namespace LibnovaReference

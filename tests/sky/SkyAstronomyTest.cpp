@@ -31,8 +31,7 @@ double JulianDateUT(int Year, int Month, int Day, int Hour, int Minute, int Seco
     return 2451544.5 + Days + (Hour * 3600 + Minute * 60 + Second) / 86400.0;
 }
 
-FSkyCalculator At(float Latitude, float Longitude, float TimeZone, int Year, int Month, int Day, int Hour,
-    int Minute, int Second)
+FSkyCalculator At(float Latitude, float Longitude, float TimeZone, int Year, int Month, int Day, int Hour, int Minute, int Second)
 {
     FSkyCalculator Sky;
     EXPECT_TRUE(Sky.SetInstant(Latitude, Longitude, TimeZone, Year, Month, Day, Hour, Minute, Second));
@@ -42,10 +41,18 @@ FSkyCalculator At(float Latitude, float Longitude, float TimeZone, int Year, int
 
 TEST(SkyAngles, WrapAngleReducesToOneTurnWithTheSinglePrecisionTwoPi)
 {
-    struct FCase { double In; double Out; };
+    struct FCase
+    {
+        double In;
+        double Out;
+    };
     const FCase Cases[] = {
-        {-0.5, 5.7831854820251465}, {7.0, 0.7168145179748535}, {20.0, 1.1504435539245605},
-        {-10.0, 2.566370964050293}, {0.0, 0.0}, {6.2831854820251465, 0.0},
+        {-0.5, 5.7831854820251465},
+        {7.0, 0.7168145179748535},
+        {20.0, 1.1504435539245605},
+        {-10.0, 2.566370964050293},
+        {0.0, 0.0},
+        {6.2831854820251465, 0.0},
     };
     for (const FCase& Case : Cases)
     {
@@ -56,7 +63,11 @@ TEST(SkyAngles, WrapAngleReducesToOneTurnWithTheSinglePrecisionTwoPi)
 TEST(SkyInstant, TimeZoneIsTruncatedToWholeHours)
 {
     const double Base = At(0, 0, 0, 2020, 6, 1, 12, 0, 0).JulianDate;
-    struct FCase { float Zone; int Hours; };
+    struct FCase
+    {
+        float Zone;
+        int Hours;
+    };
     for (const FCase& Case : {FCase{5.5f, 5}, FCase{-3.5f, -3}, FCase{0.9f, 0}, FCase{-0.9f, 0}})
     {
         EXPECT_NEAR(At(0, 0, Case.Zone, 2020, 6, 1, 12, 0, 0).JulianDate, Base - Case.Hours / 24.0, 1e-9) << Case.Zone;
@@ -83,7 +94,14 @@ TEST(SkyInstant, J2000)
 
 TEST(SkyInstant, DeltaTAtThePolynomialBoundaries)
 {
-    struct FCase { int Year; int Month; int Day; double DeltaT; double Tolerance; };
+    struct FCase
+    {
+        int Year;
+        int Month;
+        int Day;
+        double DeltaT;
+        double Tolerance;
+    };
     const FCase Cases[] = {
         {2199, 12, 31, 440.15, 0.005}, // last year of the polynomial
         {2200, 1, 1, 0.0, 0.0},        // no correction from 2200
@@ -102,15 +120,29 @@ TEST(SkyInstant, InvalidOrOutOfCalendarInstantsChangeNothing)
     FSkyCalculator Sky = At(10, 20, 0, 2020, 6, 1, 12, 0, 0);
     const double JulianDate = Sky.JulianDate;
     const double Longitude = Sky.ObserverLongitude;
-    struct FCase { float Zone; int Y, Mo, D, H, Mi, S; };
+    struct FCase
+    {
+        float Zone;
+        int Y, Mo, D, H, Mi, S;
+    };
     const float Inf = std::numeric_limits<float>::infinity();
     const FCase Cases[] = {
-        {0, 2021, 2, 29, 0, 0, 0}, {0, 2020, 13, 1, 0, 0, 0}, {0, 0, 1, 1, 0, 0, 0}, {0, 10000, 1, 1, 0, 0, 0},
-        {0, 2020, 4, 31, 0, 0, 0}, {0, 2020, 1, 0, 0, 0, 0}, {0, 2020, 1, 1, 24, 0, 0}, {0, 2020, 1, 1, -1, 0, 0},
-        {0, 2020, 1, 1, 0, 60, 0}, {0, 2020, 1, 1, 0, 0, 60}, {0, 2020, 1, 1, 0, 0, -1},
-        {1, 1, 1, 1, 0, 30, 0},          // UT falls in year 0
-        {-2, 9999, 12, 31, 23, 0, 0},    // UT falls in year 10000
-        {Inf, 2020, 1, 1, 0, 0, 0}, {-Inf, 2020, 1, 1, 0, 0, 0}, {3e38f, 2020, 1, 1, 0, 0, 0},
+        {0, 2021, 2, 29, 0, 0, 0},
+        {0, 2020, 13, 1, 0, 0, 0},
+        {0, 0, 1, 1, 0, 0, 0},
+        {0, 10000, 1, 1, 0, 0, 0},
+        {0, 2020, 4, 31, 0, 0, 0},
+        {0, 2020, 1, 0, 0, 0, 0},
+        {0, 2020, 1, 1, 24, 0, 0},
+        {0, 2020, 1, 1, -1, 0, 0},
+        {0, 2020, 1, 1, 0, 60, 0},
+        {0, 2020, 1, 1, 0, 0, 60},
+        {0, 2020, 1, 1, 0, 0, -1},
+        {1, 1, 1, 1, 0, 30, 0},       // UT falls in year 0
+        {-2, 9999, 12, 31, 23, 0, 0}, // UT falls in year 10000
+        {Inf, 2020, 1, 1, 0, 0, 0},
+        {-Inf, 2020, 1, 1, 0, 0, 0},
+        {3e38f, 2020, 1, 1, 0, 0, 0},
     };
     for (const FCase& C : Cases)
     {
@@ -177,7 +209,11 @@ TEST(SkySun, RefractionStopsAtMinusThreeDegreesAndAtTheZenith)
 
 TEST(SkySun, PolarDayAndNightHaveNoRiseOrSet)
 {
-    struct FCase { int Month; int Day; };
+    struct FCase
+    {
+        int Month;
+        int Day;
+    };
     for (const FCase& Case : {FCase{6, 21}, FCase{12, 21}})
     {
         FSkyCalculator Sky = At(80, 0, 0, 2020, Case.Month, Case.Day, 12, 0, 0);

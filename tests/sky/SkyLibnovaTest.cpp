@@ -72,7 +72,10 @@ struct FMaxima
     double SunEvents = 0, MoonEvents = 0;
 };
 
-double AngleDifference(double A, double B) { return std::fabs(std::remainder(A - B, 360.0)); }
+double AngleDifference(double A, double B)
+{
+    return std::fabs(std::remainder(A - B, 360.0));
+}
 
 /// Compares one body's horizontal position; returns the altitude and arc differences.
 std::pair<double, double> HorizontalDifference(const FEphemeris& Record, const Ref::FHorizontal& Reference)
@@ -150,6 +153,6 @@ TEST(SkyAgainstLibnova, SunAndMoonOverACenturyOfDatesAndPlaces)
     std::printf("max |ours - libnova|: sun longitude %.5f deg, moon longitude %.5f deg, moon latitude %.5f deg,\n"
                 "  sun altitude %.5f deg, azimuth arc %.5f deg, moon altitude %.5f deg, azimuth arc %.5f deg,\n"
                 "  sun rise/set/transit %.2f s, moon rise/set/transit %.2f s\n",
-        Max.SunLongitude, Max.MoonLongitude, Max.MoonLatitude, Max.SunAltitude, Max.SunAzimuth, Max.MoonAltitude,
-        Max.MoonAzimuth, Max.SunEvents, Max.MoonEvents);
+        Max.SunLongitude, Max.MoonLongitude, Max.MoonLatitude, Max.SunAltitude, Max.SunAzimuth, Max.MoonAltitude, Max.MoonAzimuth, Max.SunEvents,
+        Max.MoonEvents);
 }

@@ -31,26 +31,28 @@ struct FMoonOutputs
     bool operator==(const FMoonOutputs&) const = default;
 };
 
-bool SameRecord(const FEphemeris& A, const FEphemeris& B) { return std::memcmp(&A, &B, sizeof(FEphemeris)) == 0; }
+bool SameRecord(const FEphemeris& A, const FEphemeris& B)
+{
+    return std::memcmp(&A, &B, sizeof(FEphemeris)) == 0;
+}
 
 class SkyManagerTest : public ::testing::Test
 {
 protected:
     FEphemeris Moon(const FInputs& In, FMoonOutputs& Out)
     {
-        return Sky->CalculateMoonAngle(In.Latitude, In.Longitude, In.TimeZone, In.bDaylightSaving, In.Year, In.Month,
-            In.Day, In.Hours, In.Minutes, In.Seconds, Out.Ill, Out.Angle, Out.PhaseAngle, Out.PhaseShadowAngle,
-            Out.BrightLimb, Out.Parallactic, Out.Sidereal);
+        return Sky->CalculateMoonAngle(In.Latitude, In.Longitude, In.TimeZone, In.bDaylightSaving, In.Year, In.Month, In.Day, In.Hours, In.Minutes,
+            In.Seconds, Out.Ill, Out.Angle, Out.PhaseAngle, Out.PhaseShadowAngle, Out.BrightLimb, Out.Parallactic, Out.Sidereal);
     }
     FEphemeris Sun(const FInputs& In)
     {
-        return Sky->CalculateSunAngle(In.Latitude, In.Longitude, In.TimeZone, In.bDaylightSaving, In.Year, In.Month,
-            In.Day, In.Hours, In.Minutes, In.Seconds);
+        return Sky->CalculateSunAngle(
+            In.Latitude, In.Longitude, In.TimeZone, In.bDaylightSaving, In.Year, In.Month, In.Day, In.Hours, In.Minutes, In.Seconds);
     }
     FRotator SunMoon(const FInputs& In)
     {
-        return Sky->CalculateSunMoonAngle(In.Latitude, In.Longitude, In.TimeZone, In.bDaylightSaving, In.Year, In.Month,
-            In.Day, In.Hours, In.Minutes, In.Seconds);
+        return Sky->CalculateSunMoonAngle(
+            In.Latitude, In.Longitude, In.TimeZone, In.bDaylightSaving, In.Year, In.Month, In.Day, In.Hours, In.Minutes, In.Seconds);
     }
 
     FTestWorld World;
@@ -138,8 +140,7 @@ TEST_F(SkyManagerTest, FullAndNewMoonOutputs)
 
 TEST_F(SkyManagerTest, MoonOutputsAreConsistentAngles)
 {
-    const FInputs In{
-        .Latitude = 47.37f, .Longitude = 8.54f, .TimeZone = 1.f, .Year = 2022, .Month = 2, .Day = 9, .Hours = 20, .Minutes = 0};
+    const FInputs In{.Latitude = 47.37f, .Longitude = 8.54f, .TimeZone = 1.f, .Year = 2022, .Month = 2, .Day = 9, .Hours = 20, .Minutes = 0};
     FMoonOutputs Out;
     const FEphemeris Record = Moon(In, Out);
     // First quarter plus two days: the disc is lit on the side towards the sun.
@@ -179,8 +180,7 @@ TEST_F(SkyManagerTest, DaylightSavingFlagChangesNothing)
 
 TEST_F(SkyManagerTest, SunAngleIsTheSunRecord)
 {
-    const FInputs In{
-        .Latitude = 31.23f, .Longitude = 121.47f, .TimeZone = 8.f, .Year = 2020, .Month = 6, .Day = 21, .Hours = 12, .Minutes = 0};
+    const FInputs In{.Latitude = 31.23f, .Longitude = 121.47f, .TimeZone = 8.f, .Year = 2020, .Month = 6, .Day = 21, .Hours = 12, .Minutes = 0};
     const FEphemeris Record = Sun(In);
     EXPECT_TRUE(SameRecord(Record, Sky->Sky.SunEphemeris));
     EXPECT_NEAR(Record.elevation * RadToDeg, 82.16, 0.01);
@@ -219,21 +219,50 @@ TEST_F(SkyManagerTest, InvalidDatesGiveNeutralResultsAndChangeNothing)
     const FSkyCalculator Before = Sky->Sky;
     const float Altitude = Sky->LunarAltAngle = 12.f;
 
-    auto With = [](auto Change) { FInputs In; Change(In); return In; };
+    auto With = [](auto Change) {
+        FInputs In;
+        Change(In);
+        return In;
+    };
     const FInputs Cases[] = {
-        With([](FInputs& I) { I.Month = 0; }), With([](FInputs& I) { I.Year = 0; }),
-        With([](FInputs& I) { I.Day = 0; }), With([](FInputs& I) { I.Month = 13; }),
-        With([](FInputs& I) { I.Month = 2; I.Day = 30; }), With([](FInputs& I) { I.Year = 2021; I.Month = 2; I.Day = 29; }),
-        With([](FInputs& I) { I.Hours = 24; }), With([](FInputs& I) { I.Minutes = -1; }),
-        With([](FInputs& I) { I.Seconds = 60; }), With([](FInputs& I) { I.Year = 10000; }),
-        With([](FInputs& I) { I.Year = 1; I.Month = 1; I.Day = 1; I.Hours = 3; I.TimeZone = 5.f; }),
-        With([](FInputs& I) { I.Year = 9999; I.Month = 12; I.Day = 31; I.Hours = 22; I.TimeZone = -3.f; }),
-        With([](FInputs& I) { I.TimeZone = std::numeric_limits<float>::infinity(); }), With([](FInputs& I) { I.TimeZone = -3e38f; }),
+        With([](FInputs& I) { I.Month = 0; }),
+        With([](FInputs& I) { I.Year = 0; }),
+        With([](FInputs& I) { I.Day = 0; }),
+        With([](FInputs& I) { I.Month = 13; }),
+        With([](FInputs& I) {
+            I.Month = 2;
+            I.Day = 30;
+        }),
+        With([](FInputs& I) {
+            I.Year = 2021;
+            I.Month = 2;
+            I.Day = 29;
+        }),
+        With([](FInputs& I) { I.Hours = 24; }),
+        With([](FInputs& I) { I.Minutes = -1; }),
+        With([](FInputs& I) { I.Seconds = 60; }),
+        With([](FInputs& I) { I.Year = 10000; }),
+        With([](FInputs& I) {
+            I.Year = 1;
+            I.Month = 1;
+            I.Day = 1;
+            I.Hours = 3;
+            I.TimeZone = 5.f;
+        }),
+        With([](FInputs& I) {
+            I.Year = 9999;
+            I.Month = 12;
+            I.Day = 31;
+            I.Hours = 22;
+            I.TimeZone = -3.f;
+        }),
+        With([](FInputs& I) { I.TimeZone = std::numeric_limits<float>::infinity(); }),
+        With([](FInputs& I) { I.TimeZone = -3e38f; }),
     };
     for (const FInputs& In : Cases)
     {
-        SCOPED_TRACE(testing::Message() << In.Year << "-" << In.Month << "-" << In.Day << " " << In.Hours << ":"
-                                        << In.Minutes << ":" << In.Seconds << " zone " << In.TimeZone);
+        SCOPED_TRACE(testing::Message() << In.Year << "-" << In.Month << "-" << In.Day << " " << In.Hours << ":" << In.Minutes << ":" << In.Seconds
+                                        << " zone " << In.TimeZone);
         FMoonOutputs Untouched{1, 2, 3, 4, 5, 6, 7};
         FMoonOutputs Written = Untouched;
         EXPECT_TRUE(SameRecord(Moon(In, Written), FEphemeris()));

@@ -1,8 +1,8 @@
 // The calendar clock: one manager per world, clamping, daylight saving, stepping,
 // phases and the calendar helpers.
 
-#include "TestWorld.h"
 #include "TimeManager.h"
+#include "TestWorld.h"
 #include "TimeManagerFunctionLibrary.h"
 #include "TimePluginModule.h"
 #include "core/PlatformTime.h"
@@ -133,14 +133,13 @@ TEST(TimeManagerWorld, ReflectedInterface)
     UClass* Class = ATimeManager::StaticClass();
     EXPECT_STREQ(*Class->GetName(), "TimeManager");
     EXPECT_STREQ(*Class->GetPackage(), "/Script/TimePlugin");
-    for (const char* Name : {"bUseSystemTime", "bAutoTick", "bFreezeTime", "CurrentLocalTime", "Latitude", "Longitude",
-             "OffsetUTC", "bAllowDaylightSavings", "TimeScaleMultiplier", "OffsetDST", "DayOfYear",
-             "bDaylightSavingsActive", "LSTM"})
+    for (const char* Name : {"bUseSystemTime", "bAutoTick", "bFreezeTime", "CurrentLocalTime", "Latitude", "Longitude", "OffsetUTC",
+             "bAllowDaylightSavings", "TimeScaleMultiplier", "OffsetDST", "DayOfYear", "bDaylightSavingsActive", "LSTM"})
     {
         EXPECT_NE(Class->FindPropertyByName(FName(Name)), nullptr) << Name;
     }
-    for (const char* Name : {"GetDayOfYear", "GetDayPhase", "GetDaysInMonth", "GetDaysInYear", "GetElapsedDayInMinutes",
-             "GetYearPhase", "IncrementTime", "InitializeTime", "IsLeapYear", "SetCurrentLocalTime"})
+    for (const char* Name : {"GetDayOfYear", "GetDayPhase", "GetDaysInMonth", "GetDaysInYear", "GetElapsedDayInMinutes", "GetYearPhase",
+             "IncrementTime", "InitializeTime", "IsLeapYear", "SetCurrentLocalTime"})
     {
         EXPECT_NE(Class->FindFunctionByName(FName(Name)), nullptr) << Name;
     }
@@ -176,7 +175,11 @@ TEST(TimeManagerClock, BeginPlayReadsTheWallClockWhenAsked)
 
 TEST_F(TimeManagerTest, InitializeTimeClampsEveryField)
 {
-    struct FCase { FTimeDate In; FTimeDate Out; };
+    struct FCase
+    {
+        FTimeDate In;
+        FTimeDate Out;
+    };
     const FCase Cases[] = {
         {Date(2021, 2, 30, 25, 61, -5, 1500), Date(2021, 2, 28, 23, 59, 0, 999)},
         {Date(0, 0, 0), Date(1, 1, 1)},
@@ -210,10 +213,19 @@ TEST_F(TimeManagerTest, InitializeTimeClampsZoneAndPlace)
 TEST_F(TimeManagerTest, DaylightSavingWindowIsSetInsideAndClearedOutside)
 {
     Clock->bAllowDaylightSavings = true;
-    struct FCase { FTimeDate Day; int32 DayOfYear; bool bActive; };
+    struct FCase
+    {
+        FTimeDate Day;
+        int32 DayOfYear;
+        bool bActive;
+    };
     const FCase Cases[] = {
-        {Date(2021, 3, 20), 79, true},  {Date(2020, 3, 20), 80, true}, {Date(2020, 3, 19), 79, false},
-        {Date(2021, 9, 22), 265, false}, {Date(2020, 9, 21), 265, true}, {Date(2021, 1, 15), 15, false},
+        {Date(2021, 3, 20), 79, true},
+        {Date(2020, 3, 20), 80, true},
+        {Date(2020, 3, 19), 79, false},
+        {Date(2021, 9, 22), 265, false},
+        {Date(2020, 9, 21), 265, true},
+        {Date(2021, 1, 15), 15, false},
     };
     for (const FCase& Case : Cases)
     {
@@ -332,11 +344,17 @@ TEST_F(TimeManagerTest, DayAndYearPhases)
 TEST_F(TimeManagerTest, SetCurrentLocalTimeSplitsMinutesAndKeepsTheDate)
 {
     Clock->InitializeTime(Date(2021, 8, 9, 1, 2, 3));
-    struct FCase { float Minutes; int32 Hour; int32 Minute; int32 Second; };
+    struct FCase
+    {
+        float Minutes;
+        int32 Hour;
+        int32 Minute;
+        int32 Second;
+    };
     const float NaN = std::numeric_limits<float>::quiet_NaN();
     const FCase Cases[] = {
-        {630.5f, 10, 30, 30}, {1500.f, 23, 0, 0}, {-30.f, 0, 30, 0}, {0.f, 0, 0, 0},
-        {NaN, 0, 0, 0}, {1e30f, 23, 0, 0}, {-1e30f, 0, 0, 0}, // no fault for values beyond any clock
+        {630.5f, 10, 30, 30}, {1500.f, 23, 0, 0}, {-30.f, 0, 30, 0}, {0.f, 0, 0, 0}, {NaN, 0, 0, 0}, {1e30f, 23, 0, 0},
+        {-1e30f, 0, 0, 0}, // no fault for values beyond any clock
     };
     for (const FCase& Case : Cases)
     {
@@ -353,9 +371,13 @@ TEST_F(TimeManagerTest, SetCurrentLocalTimeSplitsMinutesAndKeepsTheDate)
 TEST(TimeManagerCalendar, LeapYearsAndMonthLengths)
 {
     ATimeManager* Clock = ATimeManager::StaticClass()->GetDefaultObject<ATimeManager>();
-    struct FLeap { int32 Year; bool bLeap; };
-    for (const FLeap& Case : {FLeap{2000, true}, FLeap{1900, false}, FLeap{2024, true}, FLeap{2023, false},
-             FLeap{-4, true}, FLeap{-100, false}, FLeap{-400, true}})
+    struct FLeap
+    {
+        int32 Year;
+        bool bLeap;
+    };
+    for (const FLeap& Case :
+        {FLeap{2000, true}, FLeap{1900, false}, FLeap{2024, true}, FLeap{2023, false}, FLeap{-4, true}, FLeap{-100, false}, FLeap{-400, true}})
     {
         EXPECT_EQ(Clock->IsLeapYear(Case.Year), Case.bLeap) << Case.Year;
         EXPECT_EQ(Clock->GetDaysInYear(Case.Year), Case.bLeap ? 366 : 365) << Case.Year;
@@ -377,9 +399,9 @@ TEST(TimeManagerCalendar, DayOfYearOfValidAndInvalidDates)
     EXPECT_EQ(Clock->GetDayOfYear(Date(2021, 1, 1)), 1);
     EXPECT_EQ(Clock->GetDayOfYear(Date(2020, 12, 31, 23, 59, 59, 999)), 366);
     EXPECT_EQ(Clock->GetDayOfYear(Date(2021, 3, 1)), 60);
-    for (const FTimeDate& Invalid : {Date(2021, 2, 29), Date(2021, 13, 1), Date(2021, 0, 1), Date(0, 1, 1),
-             Date(10000, 1, 1), Date(2021, 4, 31), Date(2021, 1, 1, 24), Date(2021, 1, 1, 0, 60),
-             Date(2021, 1, 1, 0, 0, 60), Date(2021, 1, 1, 0, 0, 0, 1000), Date(2021, 1, 1, 0, 0, 0, -1)})
+    for (const FTimeDate& Invalid :
+        {Date(2021, 2, 29), Date(2021, 13, 1), Date(2021, 0, 1), Date(0, 1, 1), Date(10000, 1, 1), Date(2021, 4, 31), Date(2021, 1, 1, 24),
+            Date(2021, 1, 1, 0, 60), Date(2021, 1, 1, 0, 0, 60), Date(2021, 1, 1, 0, 0, 0, 1000), Date(2021, 1, 1, 0, 0, 0, -1)})
     {
         EXPECT_EQ(Clock->GetDayOfYear(Invalid), 0);
     }

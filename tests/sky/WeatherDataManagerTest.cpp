@@ -1,8 +1,8 @@
 // The weather record: one manager per world, its defaults, and the getter.
 
+#include "WeatherDataManager.h"
 #include "TestWorld.h"
 #include "WeatherCondition.h"
-#include "WeatherDataManager.h"
 #include "WeatherDataManagerFunctionLibrary.h"
 #include "object/Class.h"
 #include "world/ActorIterator.h"
@@ -96,8 +96,7 @@ TEST(WeatherDataManager, ReflectedInterface)
 
     UEnum* Conditions = StaticEnum<EWeatherCondition>();
     EXPECT_STREQ(*Conditions->GetName(), "EWeatherCondition");
-    const char* Names[] = {"W_Min", "W_Clear", "W_PartlyCloudy", "W_Overcast", "W_ThunderStorm", "W_Raining", "W_Hail",
-        "W_Snowing", "W_Max"};
+    const char* Names[] = {"W_Min", "W_Clear", "W_PartlyCloudy", "W_Overcast", "W_ThunderStorm", "W_Raining", "W_Hail", "W_Snowing", "W_Max"};
     for (int64 Value = 0; Value < 9; ++Value)
     {
         EXPECT_EQ(Conditions->GetValueByName(FName(Names[Value])), Value) << Names[Value];

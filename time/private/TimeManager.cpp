@@ -84,8 +84,7 @@ void ATimeManager::BeginPlay()
     if (bUseSystemTime)
     {
         int32 DayOfWeek = 0;
-        FPlatformTime::SystemTime(Start.Year, Start.Month, DayOfWeek, Start.Day, Start.Hour, Start.Minute, Start.Second,
-            Start.Millisecond);
+        FPlatformTime::SystemTime(Start.Year, Start.Month, DayOfWeek, Start.Day, Start.Hour, Start.Minute, Start.Second, Start.Millisecond);
     }
     InitializeTime(Start);
 }

@@ -6,10 +6,10 @@
 
 UClass* UTimeManagerFunctionLibrary::StaticClass()
 {
-    static UClass* Class = DefineClass<UTimeManagerFunctionLibrary>("/Script/TimePlugin", "TimeManagerFunctionLibrary", CLASS_None,
-        [](TClassBuilder<UTimeManagerFunctionLibrary>& B) {
-            B.Function("GetTimeManager", &UTimeManagerFunctionLibrary::GetTimeManager,
-                FUNC_Static | FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject"});
+    static UClass* Class = DefineClass<UTimeManagerFunctionLibrary>(
+        "/Script/TimePlugin", "TimeManagerFunctionLibrary", CLASS_None, [](TClassBuilder<UTimeManagerFunctionLibrary>& B) {
+            B.Function("GetTimeManager", &UTimeManagerFunctionLibrary::GetTimeManager, FUNC_Static | FUNC_BlueprintCallable | FUNC_BlueprintPure,
+                {"WorldContextObject"});
         });
     return Class;
 }

@@ -7,10 +7,8 @@
 
 namespace
 {
-const FModuleRegistration GTimePluginModule("TimePlugin", "/Script/TimePlugin",
-    [] { return std::make_unique<FTimePluginModule>(); },
-    {&ATimeManager::StaticClass, &UTimeManagerFunctionLibrary::StaticClass},
-    {&FTimeDate::StaticStruct});
+const FModuleRegistration GTimePluginModule("TimePlugin", "/Script/TimePlugin", [] { return std::make_unique<FTimePluginModule>(); },
+    {&ATimeManager::StaticClass, &UTimeManagerFunctionLibrary::StaticClass}, {&FTimeDate::StaticStruct});
 } // namespace
 
 void FTimePluginModule::StartupModule()

@@ -4,8 +4,8 @@
 
 UClass* AWeatherDataManager::StaticClass()
 {
-    static UClass* Class = DefineClass<AWeatherDataManager>("/Script/WeatherDataPlugin", "WeatherDataManager", CLASS_None,
-        [](TClassBuilder<AWeatherDataManager>& B) {
+    static UClass* Class = DefineClass<AWeatherDataManager>(
+        "/Script/WeatherDataPlugin", "WeatherDataManager", CLASS_None, [](TClassBuilder<AWeatherDataManager>& B) {
             constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
             B.Property("bUseRealtimeWeatherData", &AWeatherDataManager::bUseRealtimeWeatherData, Edit);
             B.Property("CurrentWeatherData", &AWeatherDataManager::CurrentWeatherData, Edit);

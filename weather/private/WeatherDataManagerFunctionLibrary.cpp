@@ -6,8 +6,8 @@
 
 UClass* UWeatherDataManagerFunctionLibrary::StaticClass()
 {
-    static UClass* Class = DefineClass<UWeatherDataManagerFunctionLibrary>("/Script/WeatherDataPlugin",
-        "WeatherDataManagerFunctionLibrary", CLASS_None, [](TClassBuilder<UWeatherDataManagerFunctionLibrary>& B) {
+    static UClass* Class = DefineClass<UWeatherDataManagerFunctionLibrary>(
+        "/Script/WeatherDataPlugin", "WeatherDataManagerFunctionLibrary", CLASS_None, [](TClassBuilder<UWeatherDataManagerFunctionLibrary>& B) {
             B.Function("GetWeatherDataManager", &UWeatherDataManagerFunctionLibrary::GetWeatherDataManager,
                 FUNC_Static | FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject"});
         });

@@ -10,8 +10,7 @@ namespace
 {
 const FModuleRegistration GWeatherDataPluginModule("WeatherDataPlugin", "/Script/WeatherDataPlugin",
     [] { return std::make_unique<FWeatherDataPluginModule>(); },
-    {&AWeatherDataManager::StaticClass, &UWeatherDataManagerFunctionLibrary::StaticClass},
-    {&FWeatherDataStruct::StaticStruct},
+    {&AWeatherDataManager::StaticClass, &UWeatherDataManagerFunctionLibrary::StaticClass}, {&FWeatherDataStruct::StaticStruct},
     {&StaticEnum<EWeatherCondition>});
 } // namespace
 
@@ -64,6 +63,5 @@ void FWeatherDataPluginModule::DestroyExtraWeatherDataManagers(UWorld* World)
 
 AWeatherDataManager* FWeatherDataPluginModule::SpawnWeatherDataManager(UWorld* World)
 {
-    return World->SpawnActor<AWeatherDataManager>(AWeatherDataManager::StaticClass(), FVector(0, 0, 0), FRotator(0, 0, 0),
-        FActorSpawnParameters());
+    return World->SpawnActor<AWeatherDataManager>(AWeatherDataManager::StaticClass(), FVector(0, 0, 0), FRotator(0, 0, 0), FActorSpawnParameters());
 }

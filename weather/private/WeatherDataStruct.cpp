@@ -4,8 +4,8 @@
 
 UScriptStruct* FWeatherDataStruct::StaticStruct()
 {
-    static UScriptStruct* Struct = DefineStruct<FWeatherDataStruct>("/Script/WeatherDataPlugin", "WeatherDataStruct",
-        [](TStructBuilder<FWeatherDataStruct>& B) {
+    static UScriptStruct* Struct = DefineStruct<FWeatherDataStruct>(
+        "/Script/WeatherDataPlugin", "WeatherDataStruct", [](TStructBuilder<FWeatherDataStruct>& B) {
             constexpr EPropertyFlags Flags = CPF_EditAnywhere | CPF_BlueprintReadWrite;
             B.Property("WindDirection", &FWeatherDataStruct::WindDirection, Flags);
             B.Property("WindSpeed", &FWeatherDataStruct::WindSpeed, Flags);

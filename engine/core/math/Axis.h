@@ -11,4 +11,4 @@ enum Type
     Y,
     Z,
 };
-}
+} // namespace EAxis

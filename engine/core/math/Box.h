@@ -79,7 +79,9 @@ struct FBoxSphereBounds
     float SphereRadius = 0.f;                // cm
 
     FBoxSphereBounds() = default;
-    FBoxSphereBounds(const FVector& InOrigin, const FVector& InExtent, float InRadius) : Origin(InOrigin), BoxExtent(InExtent), SphereRadius(InRadius) {}
+    FBoxSphereBounds(const FVector& InOrigin, const FVector& InExtent, float InRadius) : Origin(InOrigin), BoxExtent(InExtent), SphereRadius(InRadius)
+    {
+    }
     explicit FBoxSphereBounds(const FBox& Box) : Origin(Box.GetCenter()), BoxExtent(Box.GetExtent()), SphereRadius(Box.GetExtent().Size()) {}
 
     FBox GetBox() const { return FBox(Origin - BoxExtent, Origin + BoxExtent); }

@@ -61,10 +61,7 @@ public:
     /// Bytes read as linear values / 255, with no sRGB decoding.
     FLinearColor ReinterpretAsLinear() const;
     /// Packed as 0xAARRGGBB.
-    constexpr uint32 ToPackedARGB() const
-    {
-        return (uint32(A) << 24) | (uint32(R) << 16) | (uint32(G) << 8) | uint32(B);
-    }
+    constexpr uint32 ToPackedARGB() const { return (uint32(A) << 24) | (uint32(R) << 16) | (uint32(G) << 8) | uint32(B); }
 
     /// Red at 0, yellow at 0.5, green at 1 (clamped outside): red = 255 * clamp(2 - 2S), green = 255 * clamp(2S).
     static FColor MakeRedToGreenColorFromScalar(float Scalar);

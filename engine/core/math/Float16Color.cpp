@@ -2,6 +2,4 @@
 
 #include "core/math/LinearColor.h"
 
-FLinearColor::FLinearColor(const FFloat16Color& C) : R(C.R.GetFloat()), G(C.G.GetFloat()), B(C.B.GetFloat()), A(C.A.GetFloat())
-{
-}
+FLinearColor::FLinearColor(const FFloat16Color& C) : R(C.R.GetFloat()), G(C.G.GetFloat()), B(C.B.GetFloat()), A(C.A.GetFloat()) {}

@@ -25,10 +25,7 @@ public:
     /// The channels widened exactly to float.
     FLinearColor GetFloats() const { return FLinearColor(R.GetFloat(), G.GetFloat(), B.GetFloat(), A.GetFloat()); }
     /// Bitwise equality of all channels.
-    constexpr bool operator==(const FFloat16Color& Other) const
-    {
-        return R == Other.R && G == Other.G && B == Other.B && A == Other.A;
-    }
+    constexpr bool operator==(const FFloat16Color& Other) const { return R == Other.R && G == Other.G && B == Other.B && A == Other.A; }
     /// Bitwise inequality.
     constexpr bool operator!=(const FFloat16Color& Other) const { return !(*this == Other); }
 };

@@ -36,9 +36,19 @@ public:
         return FIntPoint(X / Divisor, Y / Divisor);
     }
     /// Adds P.
-    FIntPoint& operator+=(const FIntPoint& P) { X += P.X; Y += P.Y; return *this; }
+    FIntPoint& operator+=(const FIntPoint& P)
+    {
+        X += P.X;
+        Y += P.Y;
+        return *this;
+    }
     /// Subtracts P.
-    FIntPoint& operator-=(const FIntPoint& P) { X -= P.X; Y -= P.Y; return *this; }
+    FIntPoint& operator-=(const FIntPoint& P)
+    {
+        X -= P.X;
+        Y -= P.Y;
+        return *this;
+    }
     /// Equality of both coordinates.
     constexpr bool operator==(const FIntPoint& P) const { return X == P.X && Y == P.Y; }
     /// Inequality.

@@ -15,8 +15,7 @@ struct FIntVector
     constexpr FIntVector() = default;
     constexpr FIntVector(int32 InX, int32 InY, int32 InZ) : X(InX), Y(InY), Z(InZ) {}
     /// Truncates each component toward zero.
-    explicit FIntVector(const FVector& V)
-        : X(FMath::TruncToInt(V.X)), Y(FMath::TruncToInt(V.Y)), Z(FMath::TruncToInt(V.Z)) {}
+    explicit FIntVector(const FVector& V) : X(FMath::TruncToInt(V.X)), Y(FMath::TruncToInt(V.Y)), Z(FMath::TruncToInt(V.Z)) {}
 
     constexpr bool operator==(const FIntVector& Other) const { return X == Other.X && Y == Other.Y && Z == Other.Z; }
     constexpr bool operator!=(const FIntVector& Other) const { return !(*this == Other); }

@@ -101,8 +101,8 @@ FLinearColor FLinearColor::HSVToLinearRGB() const
     const float HDiv60Fraction = HDiv60 - HDiv60Floor;
 
     // Full, minimum, falling and rising channel of the current 60-degree sector.
-    const float RGBValues[4] = {Value, Value * (1.f - Saturation), Value * (1.f - (HDiv60Fraction * Saturation)),
-        Value * (1.f - ((1.f - HDiv60Fraction) * Saturation))};
+    const float RGBValues[4] = {
+        Value, Value * (1.f - Saturation), Value * (1.f - (HDiv60Fraction * Saturation)), Value * (1.f - ((1.f - HDiv60Fraction) * Saturation))};
     static constexpr int32 RGBSwizzle[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
     const int32 Sector = static_cast<int32>(HDiv60Floor) % 6;
 

@@ -71,13 +71,41 @@ public:
     /// Every channel divided.
     constexpr FLinearColor operator/(float Scalar) const { return FLinearColor(R / Scalar, G / Scalar, B / Scalar, A / Scalar); }
     /// Adds C.
-    FLinearColor& operator+=(const FLinearColor& C) { R += C.R; G += C.G; B += C.B; A += C.A; return *this; }
+    FLinearColor& operator+=(const FLinearColor& C)
+    {
+        R += C.R;
+        G += C.G;
+        B += C.B;
+        A += C.A;
+        return *this;
+    }
     /// Subtracts C.
-    FLinearColor& operator-=(const FLinearColor& C) { R -= C.R; G -= C.G; B -= C.B; A -= C.A; return *this; }
+    FLinearColor& operator-=(const FLinearColor& C)
+    {
+        R -= C.R;
+        G -= C.G;
+        B -= C.B;
+        A -= C.A;
+        return *this;
+    }
     /// Multiplies channel-wise by C.
-    FLinearColor& operator*=(const FLinearColor& C) { R *= C.R; G *= C.G; B *= C.B; A *= C.A; return *this; }
+    FLinearColor& operator*=(const FLinearColor& C)
+    {
+        R *= C.R;
+        G *= C.G;
+        B *= C.B;
+        A *= C.A;
+        return *this;
+    }
     /// Scales every channel.
-    FLinearColor& operator*=(float Scalar) { R *= Scalar; G *= Scalar; B *= Scalar; A *= Scalar; return *this; }
+    FLinearColor& operator*=(float Scalar)
+    {
+        R *= Scalar;
+        G *= Scalar;
+        B *= Scalar;
+        A *= Scalar;
+        return *this;
+    }
     /// Exact equality of the four channels.
     constexpr bool operator==(const FLinearColor& C) const { return R == C.R && G == C.G && B == C.B && A == C.A; }
     /// Exact inequality.
@@ -99,8 +127,8 @@ public:
     /// Copy with every channel clamped to [InMin, InMax].
     FLinearColor GetClamped(float InMin = 0.f, float InMax = 1.f) const
     {
-        return FLinearColor(FMath::Clamp(R, InMin, InMax), FMath::Clamp(G, InMin, InMax), FMath::Clamp(B, InMin, InMax),
-            FMath::Clamp(A, InMin, InMax));
+        return FLinearColor(
+            FMath::Clamp(R, InMin, InMax), FMath::Clamp(G, InMin, InMax), FMath::Clamp(B, InMin, InMax), FMath::Clamp(A, InMin, InMax));
     }
     /// As (hue degrees [0, 360), saturation, value, alpha) in R, G, B, A.
     FLinearColor LinearRGBToHSV() const;

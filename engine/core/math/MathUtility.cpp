@@ -116,8 +116,7 @@ FRotator FMath::RInterpTo(const FRotator& Current, const FRotator& Target, float
     return (Current + DeltaMove).GetNormalized();
 }
 
-bool FMath::SegmentPlaneIntersection(const FVector& StartPoint, const FVector& EndPoint, const FPlane& Plane,
-    FVector& OutIntersectionPoint)
+bool FMath::SegmentPlaneIntersection(const FVector& StartPoint, const FVector& EndPoint, const FPlane& Plane, FVector& OutIntersectionPoint)
 {
     const float StartSide = Plane.PlaneDot(StartPoint);
     const float EndSide = Plane.PlaneDot(EndPoint);

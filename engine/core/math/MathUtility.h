@@ -188,8 +188,7 @@ struct FMath
     // ---- Geometry ----------------------------------------------------------------
 
     /// True when the segment StartPoint-EndPoint meets Plane; OutIntersectionPoint is the crossing.
-    static bool SegmentPlaneIntersection(const FVector& StartPoint, const FVector& EndPoint, const FPlane& Plane,
-        FVector& OutIntersectionPoint);
+    static bool SegmentPlaneIntersection(const FVector& StartPoint, const FVector& EndPoint, const FPlane& Plane, FVector& OutIntersectionPoint);
 
     // ---- Process-wide random numbers (see core/math/Random.h) ---------------------
 

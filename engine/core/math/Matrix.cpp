@@ -50,14 +50,14 @@ bool FMatrix::Equals(const FMatrix& Other, float Tolerance) const
 
 FVector FMatrix::TransformPosition(const FVector& V) const
 {
-    return FVector(V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0] + M[3][0],
-        V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1] + M[3][1], V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2] + M[3][2]);
+    return FVector(V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0] + M[3][0], V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1] + M[3][1],
+        V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2] + M[3][2]);
 }
 
 FVector FMatrix::TransformVector(const FVector& V) const
 {
-    return FVector(V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0], V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1],
-        V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2]);
+    return FVector(
+        V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0], V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1], V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2]);
 }
 
 FMatrix FMatrix::GetTransposed() const
@@ -98,8 +98,7 @@ float Minor3(const float (&M)[4][4], int32 SkipRow, int32 SkipCol)
         }
         ++R;
     }
-    return Sub[0][0] * (Sub[1][1] * Sub[2][2] - Sub[1][2] * Sub[2][1]) -
-           Sub[0][1] * (Sub[1][0] * Sub[2][2] - Sub[1][2] * Sub[2][0]) +
+    return Sub[0][0] * (Sub[1][1] * Sub[2][2] - Sub[1][2] * Sub[2][1]) - Sub[0][1] * (Sub[1][0] * Sub[2][2] - Sub[1][2] * Sub[2][0]) +
            Sub[0][2] * (Sub[1][0] * Sub[2][1] - Sub[1][1] * Sub[2][0]);
 }
 
@@ -112,8 +111,7 @@ float Cofactor(const float (&M)[4][4], int32 Row, int32 Col)
 
 float FMatrix::Determinant() const
 {
-    return M[0][0] * Cofactor(M, 0, 0) + M[0][1] * Cofactor(M, 0, 1) + M[0][2] * Cofactor(M, 0, 2) +
-           M[0][3] * Cofactor(M, 0, 3);
+    return M[0][0] * Cofactor(M, 0, 0) + M[0][1] * Cofactor(M, 0, 1) + M[0][2] * Cofactor(M, 0, 2) + M[0][3] * Cofactor(M, 0, 3);
 }
 
 FMatrix FMatrix::Inverse() const
@@ -179,8 +177,7 @@ FRotator FMatrix::Rotator() const
 
 FQuat FMatrix::ToQuat() const
 {
-    if (GetScaledAxis(EAxis::X).IsNearlyZero() || GetScaledAxis(EAxis::Y).IsNearlyZero() ||
-        GetScaledAxis(EAxis::Z).IsNearlyZero())
+    if (GetScaledAxis(EAxis::X).IsNearlyZero() || GetScaledAxis(EAxis::Y).IsNearlyZero() || GetScaledAxis(EAxis::Z).IsNearlyZero())
     {
         return FQuat::Identity;
     }

@@ -26,14 +26,12 @@ public:
     constexpr FMatrix() = default;
     /// Rows from four planes (X, Y, Z, W each).
     constexpr FMatrix(const FPlane& InX, const FPlane& InY, const FPlane& InZ, const FPlane& InW)
-        : M{{InX.X, InX.Y, InX.Z, InX.W}, {InY.X, InY.Y, InY.Z, InY.W}, {InZ.X, InZ.Y, InZ.Z, InZ.W},
-              {InW.X, InW.Y, InW.Z, InW.W}}
+        : M{{InX.X, InX.Y, InX.Z, InX.W}, {InY.X, InY.Y, InY.Z, InY.W}, {InZ.X, InZ.Y, InZ.Z, InZ.W}, {InW.X, InW.Y, InW.Z, InW.W}}
     {
     }
     /// Axis rows X, Y, Z and origin row W, with the last column (0, 0, 0, 1).
     constexpr FMatrix(const FVector& InX, const FVector& InY, const FVector& InZ, const FVector& InW)
-        : M{{InX.X, InX.Y, InX.Z, 0.f}, {InY.X, InY.Y, InY.Z, 0.f}, {InZ.X, InZ.Y, InZ.Z, 0.f},
-              {InW.X, InW.Y, InW.Z, 1.f}}
+        : M{{InX.X, InX.Y, InX.Z, 0.f}, {InY.X, InY.Y, InY.Z, 0.f}, {InZ.X, InZ.Y, InZ.Z, 0.f}, {InW.X, InW.Y, InW.Z, 1.f}}
     {
     }
 

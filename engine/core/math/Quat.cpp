@@ -100,8 +100,8 @@ FQuat FQuat::Slerp(const FQuat& Quat1, const FQuat& Quat2, float Slerp)
     // Take the shorter way round.
     Scale1 = RawCosom >= 0.f ? Scale1 : -Scale1;
 
-    FQuat Result(Scale0 * Quat1.X + Scale1 * Quat2.X, Scale0 * Quat1.Y + Scale1 * Quat2.Y,
-        Scale0 * Quat1.Z + Scale1 * Quat2.Z, Scale0 * Quat1.W + Scale1 * Quat2.W);
+    FQuat Result(Scale0 * Quat1.X + Scale1 * Quat2.X, Scale0 * Quat1.Y + Scale1 * Quat2.Y, Scale0 * Quat1.Z + Scale1 * Quat2.Z,
+        Scale0 * Quat1.W + Scale1 * Quat2.W);
     Result.Normalize();
     return Result;
 }

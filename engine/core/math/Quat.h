@@ -59,8 +59,8 @@ public:
     /// Composition: the result applies Q first, then this.
     FQuat operator*(const FQuat& Q) const
     {
-        return FQuat(W * Q.X + X * Q.W + Y * Q.Z - Z * Q.Y, W * Q.Y - X * Q.Z + Y * Q.W + Z * Q.X,
-            W * Q.Z + X * Q.Y - Y * Q.X + Z * Q.W, W * Q.W - X * Q.X - Y * Q.Y - Z * Q.Z);
+        return FQuat(W * Q.X + X * Q.W + Y * Q.Z - Z * Q.Y, W * Q.Y - X * Q.Z + Y * Q.W + Z * Q.X, W * Q.Z + X * Q.Y - Y * Q.X + Z * Q.W,
+            W * Q.W - X * Q.X - Y * Q.Y - Z * Q.Z);
     }
     /// Composes Q in place (this = this * Q).
     FQuat& operator*=(const FQuat& Q)
@@ -104,10 +104,7 @@ public:
     /// True when the squared size is within THRESH_QUAT_NORMALIZED of 1.
     bool IsNormalized() const { return FMath::Abs(1.f - SizeSquared()) < THRESH_QUAT_NORMALIZED; }
     /// True when any component is NaN or infinite.
-    bool ContainsNaN() const
-    {
-        return !FMath::IsFinite(X) || !FMath::IsFinite(Y) || !FMath::IsFinite(Z) || !FMath::IsFinite(W);
-    }
+    bool ContainsNaN() const { return !FMath::IsFinite(X) || !FMath::IsFinite(Y) || !FMath::IsFinite(Z) || !FMath::IsFinite(W); }
 
     /// Scales to unit size; becomes the identity when the squared size is below Tolerance.
     void Normalize(float Tolerance = SMALL_NUMBER)

@@ -73,10 +73,7 @@ private:
     friend struct TBaseStructure;
 
     /// One LCG step: Seed = Seed * 196314165 + 907633515 (mod 2^32).
-    void MutateSeed() const
-    {
-        Seed = static_cast<int32>(static_cast<uint32>(Seed) * 196314165u + 907633515u);
-    }
+    void MutateSeed() const { Seed = static_cast<int32>(static_cast<uint32>(Seed) * 196314165u + 907633515u); }
 
     int32 InitialSeed = 0;
     mutable int32 Seed = 0;

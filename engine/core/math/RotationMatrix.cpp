@@ -47,8 +47,8 @@ FMatrix FRotationMatrix::Make(const FQuat& Rot)
     const float WX = Rot.W * X2;
     const float WY = Rot.W * Y2;
     const float WZ = Rot.W * Z2;
-    return FMatrix(FVector(1.f - (YY + ZZ), XY + WZ, XZ - WY), FVector(XY - WZ, 1.f - (XX + ZZ), YZ + WX),
-        FVector(XZ + WY, YZ - WX, 1.f - (XX + YY)), FVector::ZeroVector);
+    return FMatrix(FVector(1.f - (YY + ZZ), XY + WZ, XZ - WY), FVector(XY - WZ, 1.f - (XX + ZZ), YZ + WX), FVector(XZ + WY, YZ - WX, 1.f - (XX + YY)),
+        FVector::ZeroVector);
 }
 
 namespace

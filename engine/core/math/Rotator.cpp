@@ -34,8 +34,7 @@ FQuat FRotator::Quaternion() const
     FMath::SinCos(&SP, &CP, FMath::Fmod(Pitch, 360.f) * DegToRadHalf);
     FMath::SinCos(&SY, &CY, FMath::Fmod(Yaw, 360.f) * DegToRadHalf);
     FMath::SinCos(&SR, &CR, FMath::Fmod(Roll, 360.f) * DegToRadHalf);
-    return FQuat(CR * SP * SY - SR * CP * CY, -CR * SP * CY - SR * CP * SY, CR * CP * SY - SR * SP * CY,
-        CR * CP * CY + SR * SP * SY);
+    return FQuat(CR * SP * SY - SR * CP * CY, -CR * SP * CY - SR * CP * SY, CR * CP * SY - SR * SP * CY, CR * CP * CY + SR * SP * SY);
 }
 
 FRotator FRotator::GetInverse() const

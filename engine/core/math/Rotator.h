@@ -47,11 +47,29 @@ public:
     /// Negated angles (not in general the inverse rotation).
     constexpr FRotator operator-() const { return FRotator(-Pitch, -Yaw, -Roll); }
     /// Adds R component-wise.
-    FRotator& operator+=(const FRotator& R) { Pitch += R.Pitch; Yaw += R.Yaw; Roll += R.Roll; return *this; }
+    FRotator& operator+=(const FRotator& R)
+    {
+        Pitch += R.Pitch;
+        Yaw += R.Yaw;
+        Roll += R.Roll;
+        return *this;
+    }
     /// Subtracts R component-wise.
-    FRotator& operator-=(const FRotator& R) { Pitch -= R.Pitch; Yaw -= R.Yaw; Roll -= R.Roll; return *this; }
+    FRotator& operator-=(const FRotator& R)
+    {
+        Pitch -= R.Pitch;
+        Yaw -= R.Yaw;
+        Roll -= R.Roll;
+        return *this;
+    }
     /// Scales every angle.
-    FRotator& operator*=(float Scale) { Pitch *= Scale; Yaw *= Scale; Roll *= Scale; return *this; }
+    FRotator& operator*=(float Scale)
+    {
+        Pitch *= Scale;
+        Yaw *= Scale;
+        Roll *= Scale;
+        return *this;
+    }
     /// Exact equality of the three angles.
     constexpr bool operator==(const FRotator& R) const { return Pitch == R.Pitch && Yaw == R.Yaw && Roll == R.Roll; }
     /// Exact inequality.

@@ -35,8 +35,7 @@ FVector FTransform::GetSafeScaleReciprocal(const FVector& InScale, float Toleran
 
 FMatrix FTransform::ToMatrixWithScale() const
 {
-    return FMatrix(Rotation.GetAxisX() * Scale3D.X, Rotation.GetAxisY() * Scale3D.Y, Rotation.GetAxisZ() * Scale3D.Z,
-        Translation);
+    return FMatrix(Rotation.GetAxisX() * Scale3D.X, Rotation.GetAxisY() * Scale3D.Y, Rotation.GetAxisZ() * Scale3D.Z, Translation);
 }
 
 FMatrix FTransform::ToMatrixNoScale() const
@@ -47,8 +46,8 @@ FMatrix FTransform::ToMatrixNoScale() const
 FString FTransform::ToString() const
 {
     const FRotator R = Rotator();
-    return FString::Printf("%f,%f,%f|%f,%f,%f|%f,%f,%f", Translation.X, Translation.Y, Translation.Z, R.Pitch, R.Yaw, R.Roll,
-        Scale3D.X, Scale3D.Y, Scale3D.Z);
+    return FString::Printf(
+        "%f,%f,%f|%f,%f,%f|%f,%f,%f", Translation.X, Translation.Y, Translation.Z, R.Pitch, R.Yaw, R.Roll, Scale3D.X, Scale3D.Y, Scale3D.Z);
 }
 
 FVector FTransform::UnitAxisVector(EAxis::Type Axis)

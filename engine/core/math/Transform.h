@@ -70,17 +70,11 @@ public:
     /// Local direction to parent frame, rotation only.
     FVector TransformVectorNoScale(const FVector& V) const { return Rotation.RotateVector(V); }
     /// Parent-frame point to local frame; a zero scale component gives 0 in that component.
-    FVector InverseTransformPosition(const FVector& V) const
-    {
-        return Rotation.UnrotateVector(V - Translation) * GetSafeScaleReciprocal(Scale3D);
-    }
+    FVector InverseTransformPosition(const FVector& V) const { return Rotation.UnrotateVector(V - Translation) * GetSafeScaleReciprocal(Scale3D); }
     /// Parent-frame point to local frame ignoring scale.
     FVector InverseTransformPositionNoScale(const FVector& V) const { return Rotation.UnrotateVector(V - Translation); }
     /// Parent-frame direction to local frame; a zero scale component gives 0 in that component.
-    FVector InverseTransformVector(const FVector& V) const
-    {
-        return Rotation.UnrotateVector(V) * GetSafeScaleReciprocal(Scale3D);
-    }
+    FVector InverseTransformVector(const FVector& V) const { return Rotation.UnrotateVector(V) * GetSafeScaleReciprocal(Scale3D); }
     /// Parent-frame direction to local frame, rotation only.
     FVector InverseTransformVectorNoScale(const FVector& V) const { return Rotation.UnrotateVector(V); }
     /// Local rotation to parent frame.

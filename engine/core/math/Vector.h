@@ -59,10 +59,7 @@ public:
     // ---- Operators ---------------------------------------------------------------
 
     /// Cross product.
-    constexpr FVector operator^(const FVector& V) const
-    {
-        return FVector(Y * V.Z - Z * V.Y, Z * V.X - X * V.Z, X * V.Y - Y * V.X);
-    }
+    constexpr FVector operator^(const FVector& V) const { return FVector(Y * V.Z - Z * V.Y, Z * V.X - X * V.Z, X * V.Y - Y * V.X); }
     /// Dot product.
     constexpr float operator|(const FVector& V) const { return X * V.X + Y * V.Y + Z * V.Z; }
     /// Component-wise sum.
@@ -88,15 +85,45 @@ public:
     /// Negated.
     constexpr FVector operator-() const { return FVector(-X, -Y, -Z); }
     /// Adds V.
-    FVector& operator+=(const FVector& V) { X += V.X; Y += V.Y; Z += V.Z; return *this; }
+    FVector& operator+=(const FVector& V)
+    {
+        X += V.X;
+        Y += V.Y;
+        Z += V.Z;
+        return *this;
+    }
     /// Subtracts V.
-    FVector& operator-=(const FVector& V) { X -= V.X; Y -= V.Y; Z -= V.Z; return *this; }
+    FVector& operator-=(const FVector& V)
+    {
+        X -= V.X;
+        Y -= V.Y;
+        Z -= V.Z;
+        return *this;
+    }
     /// Multiplies component-wise by V.
-    FVector& operator*=(const FVector& V) { X *= V.X; Y *= V.Y; Z *= V.Z; return *this; }
+    FVector& operator*=(const FVector& V)
+    {
+        X *= V.X;
+        Y *= V.Y;
+        Z *= V.Z;
+        return *this;
+    }
     /// Divides component-wise by V.
-    FVector& operator/=(const FVector& V) { X /= V.X; Y /= V.Y; Z /= V.Z; return *this; }
+    FVector& operator/=(const FVector& V)
+    {
+        X /= V.X;
+        Y /= V.Y;
+        Z /= V.Z;
+        return *this;
+    }
     /// Scales by Scale.
-    FVector& operator*=(float Scale) { X *= Scale; Y *= Scale; Z *= Scale; return *this; }
+    FVector& operator*=(float Scale)
+    {
+        X *= Scale;
+        Y *= Scale;
+        Z *= Scale;
+        return *this;
+    }
     /// Divides by Scale (multiplies by 1 / Scale).
     FVector& operator/=(float Scale)
     {
@@ -146,10 +173,7 @@ public:
         return (V2.X - V1.X) * (V2.X - V1.X) + (V2.Y - V1.Y) * (V2.Y - V1.Y);
     }
     /// V with its component along the plane normal removed (PlaneNormal must be unit).
-    static FVector VectorPlaneProject(const FVector& V, const FVector& PlaneNormal)
-    {
-        return V - V.ProjectOnToNormal(PlaneNormal);
-    }
+    static FVector VectorPlaneProject(const FVector& V, const FVector& PlaneNormal) { return V - V.ProjectOnToNormal(PlaneNormal); }
 
     // ---- Size and direction ------------------------------------------------------
 

@@ -44,13 +44,33 @@ public:
     /// 2D cross product (Z of the 3D cross product).
     constexpr float operator^(const FVector2D& V) const { return X * V.Y - Y * V.X; }
     /// Adds V.
-    FVector2D& operator+=(const FVector2D& V) { X += V.X; Y += V.Y; return *this; }
+    FVector2D& operator+=(const FVector2D& V)
+    {
+        X += V.X;
+        Y += V.Y;
+        return *this;
+    }
     /// Subtracts V.
-    FVector2D& operator-=(const FVector2D& V) { X -= V.X; Y -= V.Y; return *this; }
+    FVector2D& operator-=(const FVector2D& V)
+    {
+        X -= V.X;
+        Y -= V.Y;
+        return *this;
+    }
     /// Scales by Scale.
-    FVector2D& operator*=(float Scale) { X *= Scale; Y *= Scale; return *this; }
+    FVector2D& operator*=(float Scale)
+    {
+        X *= Scale;
+        Y *= Scale;
+        return *this;
+    }
     /// Divides by Scale.
-    FVector2D& operator/=(float Scale) { X /= Scale; Y /= Scale; return *this; }
+    FVector2D& operator/=(float Scale)
+    {
+        X /= Scale;
+        Y /= Scale;
+        return *this;
+    }
     /// Exact equality of both components.
     constexpr bool operator==(const FVector2D& V) const { return X == V.X && Y == V.Y; }
     /// Exact inequality.
@@ -72,10 +92,7 @@ public:
     /// True when both components are exactly 0.
     constexpr bool IsZero() const { return X == 0.f && Y == 0.f; }
     /// True when both components are within Tolerance of 0.
-    bool IsNearlyZero(float Tolerance = KINDA_SMALL_NUMBER) const
-    {
-        return FMath::Abs(X) <= Tolerance && FMath::Abs(Y) <= Tolerance;
-    }
+    bool IsNearlyZero(float Tolerance = KINDA_SMALL_NUMBER) const { return FMath::Abs(X) <= Tolerance && FMath::Abs(Y) <= Tolerance; }
     /// True when each component is within Tolerance of V's.
     bool Equals(const FVector2D& V, float Tolerance = KINDA_SMALL_NUMBER) const
     {
