@@ -16,6 +16,28 @@
 #include <utility>
 #include <vector>
 
+/// The named flag sets every registration uses, so a property's editing rules read the same in every module.
+namespace Reflect
+{
+/// Editable in content and readable and writable from script.
+inline constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+/// As Edit, shown among the advanced settings.
+inline constexpr EPropertyFlags EditAdvanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
+/// Readable and writable from script, not editable in content.
+inline constexpr EPropertyFlags ReadWrite = CPF_BlueprintReadWrite;
+/// Readable from script only.
+inline constexpr EPropertyFlags ReadOnly = CPF_BlueprintReadOnly;
+/// Shown in content and readable from script, never written by either.
+inline constexpr EPropertyFlags Visible = CPF_VisibleAnywhere | CPF_BlueprintReadOnly;
+/// Reflected for collection and replication only.
+inline constexpr EPropertyFlags Internal = CPF_None;
+
+/// A script-callable function.
+inline constexpr EFunctionFlags Callable = FUNC_BlueprintCallable;
+/// A script-callable function without side effects.
+inline constexpr EFunctionFlags Pure = FUNC_BlueprintCallable | FUNC_BlueprintPure;
+} // namespace Reflect
+
 /// Storage type of a function parameter: references and const removed, object pointers made mutable.
 template <typename A>
 struct TParamStorage
