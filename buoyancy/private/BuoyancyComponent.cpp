@@ -31,29 +31,27 @@ float ClampImmersion(float K)
 
 UClass* UBuoyancyComponent::StaticClass()
 {
-    constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-    constexpr EPropertyFlags Advanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
     static UClass* Class = DefineClass<UBuoyancyComponent>(
         "/Script/BuoyancyPlugin", "BuoyancyComponent", CLASS_None, [](TClassBuilder<UBuoyancyComponent>& B) {
-            B.Property("OceanManager", &UBuoyancyComponent::OceanManager, Advanced);
-            B.Property("MeshDensity", &UBuoyancyComponent::MeshDensity, Edit);
-            B.Property("FluidDensity", &UBuoyancyComponent::FluidDensity, Edit);
-            B.Property("FluidLinearDamping", &UBuoyancyComponent::FluidLinearDamping, Edit);
-            B.Property("FluidAngularDamping", &UBuoyancyComponent::FluidAngularDamping, Edit);
-            B.Property("VelocityDamper", &UBuoyancyComponent::VelocityDamper, Advanced);
-            B.Property("ClampMaxVelocity", &UBuoyancyComponent::ClampMaxVelocity, Edit);
-            B.Property("MaxUnderwaterVelocity", &UBuoyancyComponent::MaxUnderwaterVelocity, Edit);
-            B.Property("TestPointRadius", &UBuoyancyComponent::TestPointRadius, Edit);
-            B.Property("TestPoints", &UBuoyancyComponent::TestPoints, Edit);
-            B.Property("PointDensityOverride", &UBuoyancyComponent::PointDensityOverride, Advanced);
-            B.Property("DrawDebugPoints", &UBuoyancyComponent::DrawDebugPoints, Advanced);
-            B.Property("StayUprightStiffness", &UBuoyancyComponent::StayUprightStiffness, Advanced);
-            B.Property("StayUprightDamping", &UBuoyancyComponent::StayUprightDamping, Advanced);
-            B.Property("StayUprightDesiredRotation", &UBuoyancyComponent::StayUprightDesiredRotation, Advanced);
-            B.Property("WaveForceMultiplier", &UBuoyancyComponent::WaveForceMultiplier, Advanced);
-            B.Property("EnableStayUprightConstraint", &UBuoyancyComponent::EnableStayUprightConstraint, Advanced);
-            B.Property("EnableWaveForces", &UBuoyancyComponent::EnableWaveForces, Advanced);
-            B.Property("ConstraintComp", &UBuoyancyComponent::ConstraintComp, CPF_None);
+            B.Property("OceanManager", &UBuoyancyComponent::OceanManager, Reflect::EditAdvanced);
+            B.Property("MeshDensity", &UBuoyancyComponent::MeshDensity, Reflect::Edit);
+            B.Property("FluidDensity", &UBuoyancyComponent::FluidDensity, Reflect::Edit);
+            B.Property("FluidLinearDamping", &UBuoyancyComponent::FluidLinearDamping, Reflect::Edit);
+            B.Property("FluidAngularDamping", &UBuoyancyComponent::FluidAngularDamping, Reflect::Edit);
+            B.Property("VelocityDamper", &UBuoyancyComponent::VelocityDamper, Reflect::EditAdvanced);
+            B.Property("ClampMaxVelocity", &UBuoyancyComponent::ClampMaxVelocity, Reflect::Edit);
+            B.Property("MaxUnderwaterVelocity", &UBuoyancyComponent::MaxUnderwaterVelocity, Reflect::Edit);
+            B.Property("TestPointRadius", &UBuoyancyComponent::TestPointRadius, Reflect::Edit);
+            B.Property("TestPoints", &UBuoyancyComponent::TestPoints, Reflect::Edit);
+            B.Property("PointDensityOverride", &UBuoyancyComponent::PointDensityOverride, Reflect::EditAdvanced);
+            B.Property("DrawDebugPoints", &UBuoyancyComponent::DrawDebugPoints, Reflect::EditAdvanced);
+            B.Property("StayUprightStiffness", &UBuoyancyComponent::StayUprightStiffness, Reflect::EditAdvanced);
+            B.Property("StayUprightDamping", &UBuoyancyComponent::StayUprightDamping, Reflect::EditAdvanced);
+            B.Property("StayUprightDesiredRotation", &UBuoyancyComponent::StayUprightDesiredRotation, Reflect::EditAdvanced);
+            B.Property("WaveForceMultiplier", &UBuoyancyComponent::WaveForceMultiplier, Reflect::EditAdvanced);
+            B.Property("EnableStayUprightConstraint", &UBuoyancyComponent::EnableStayUprightConstraint, Reflect::EditAdvanced);
+            B.Property("EnableWaveForces", &UBuoyancyComponent::EnableWaveForces, Reflect::EditAdvanced);
+            B.Property("ConstraintComp", &UBuoyancyComponent::ConstraintComp, Reflect::Internal);
         });
     return Class;
 }

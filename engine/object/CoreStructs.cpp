@@ -5,15 +5,14 @@
 namespace
 {
 constexpr const char* CorePackage = "/Script/CoreUObject";
-constexpr EPropertyFlags FieldFlags = CPF_EditAnywhere | CPF_BlueprintReadWrite;
 
 template <typename T>
 UScriptStruct* DefineVectorStruct(const char* Name)
 {
     return DefineStruct<T>(CorePackage, Name, [](TStructBuilder<T>& B) {
-        B.Property("X", &FVector::X, FieldFlags);
-        B.Property("Y", &FVector::Y, FieldFlags);
-        B.Property("Z", &FVector::Z, FieldFlags);
+        B.Property("X", &FVector::X, Reflect::Edit);
+        B.Property("Y", &FVector::Y, Reflect::Edit);
+        B.Property("Z", &FVector::Z, Reflect::Edit);
     });
 }
 } // namespace
@@ -51,8 +50,8 @@ UScriptStruct* TBaseStructure<FVector_NetQuantizeNormal>::Get()
 UScriptStruct* TBaseStructure<FVector2D>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FVector2D>(CorePackage, "Vector2D", [](TStructBuilder<FVector2D>& B) {
-        B.Property("X", &FVector2D::X, FieldFlags);
-        B.Property("Y", &FVector2D::Y, FieldFlags);
+        B.Property("X", &FVector2D::X, Reflect::Edit);
+        B.Property("Y", &FVector2D::Y, Reflect::Edit);
     });
     return Struct;
 }
@@ -60,9 +59,9 @@ UScriptStruct* TBaseStructure<FVector2D>::Get()
 UScriptStruct* TBaseStructure<FRotator>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FRotator>(CorePackage, "Rotator", [](TStructBuilder<FRotator>& B) {
-        B.Property("Pitch", &FRotator::Pitch, FieldFlags);
-        B.Property("Yaw", &FRotator::Yaw, FieldFlags);
-        B.Property("Roll", &FRotator::Roll, FieldFlags);
+        B.Property("Pitch", &FRotator::Pitch, Reflect::Edit);
+        B.Property("Yaw", &FRotator::Yaw, Reflect::Edit);
+        B.Property("Roll", &FRotator::Roll, Reflect::Edit);
     });
     return Struct;
 }
@@ -70,10 +69,10 @@ UScriptStruct* TBaseStructure<FRotator>::Get()
 UScriptStruct* TBaseStructure<FQuat>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FQuat>(CorePackage, "Quat", [](TStructBuilder<FQuat>& B) {
-        B.Property("X", &FQuat::X, FieldFlags);
-        B.Property("Y", &FQuat::Y, FieldFlags);
-        B.Property("Z", &FQuat::Z, FieldFlags);
-        B.Property("W", &FQuat::W, FieldFlags);
+        B.Property("X", &FQuat::X, Reflect::Edit);
+        B.Property("Y", &FQuat::Y, Reflect::Edit);
+        B.Property("Z", &FQuat::Z, Reflect::Edit);
+        B.Property("W", &FQuat::W, Reflect::Edit);
     });
     return Struct;
 }
@@ -81,10 +80,10 @@ UScriptStruct* TBaseStructure<FQuat>::Get()
 UScriptStruct* TBaseStructure<FColor>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FColor>(CorePackage, "Color", [](TStructBuilder<FColor>& B) {
-        B.Property("R", &FColor::R, FieldFlags);
-        B.Property("G", &FColor::G, FieldFlags);
-        B.Property("B", &FColor::B, FieldFlags);
-        B.Property("A", &FColor::A, FieldFlags);
+        B.Property("R", &FColor::R, Reflect::Edit);
+        B.Property("G", &FColor::G, Reflect::Edit);
+        B.Property("B", &FColor::B, Reflect::Edit);
+        B.Property("A", &FColor::A, Reflect::Edit);
     });
     return Struct;
 }
@@ -92,10 +91,10 @@ UScriptStruct* TBaseStructure<FColor>::Get()
 UScriptStruct* TBaseStructure<FLinearColor>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FLinearColor>(CorePackage, "LinearColor", [](TStructBuilder<FLinearColor>& B) {
-        B.Property("R", &FLinearColor::R, FieldFlags);
-        B.Property("G", &FLinearColor::G, FieldFlags);
-        B.Property("B", &FLinearColor::B, FieldFlags);
-        B.Property("A", &FLinearColor::A, FieldFlags);
+        B.Property("R", &FLinearColor::R, Reflect::Edit);
+        B.Property("G", &FLinearColor::G, Reflect::Edit);
+        B.Property("B", &FLinearColor::B, Reflect::Edit);
+        B.Property("A", &FLinearColor::A, Reflect::Edit);
     });
     return Struct;
 }
@@ -103,8 +102,8 @@ UScriptStruct* TBaseStructure<FLinearColor>::Get()
 UScriptStruct* TBaseStructure<FIntPoint>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FIntPoint>(CorePackage, "IntPoint", [](TStructBuilder<FIntPoint>& B) {
-        B.Property("X", &FIntPoint::X, FieldFlags);
-        B.Property("Y", &FIntPoint::Y, FieldFlags);
+        B.Property("X", &FIntPoint::X, Reflect::Edit);
+        B.Property("Y", &FIntPoint::Y, Reflect::Edit);
     });
     return Struct;
 }
@@ -112,9 +111,9 @@ UScriptStruct* TBaseStructure<FIntPoint>::Get()
 UScriptStruct* TBaseStructure<FIntVector>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FIntVector>(CorePackage, "IntVector", [](TStructBuilder<FIntVector>& B) {
-        B.Property("X", &FIntVector::X, FieldFlags);
-        B.Property("Y", &FIntVector::Y, FieldFlags);
-        B.Property("Z", &FIntVector::Z, FieldFlags);
+        B.Property("X", &FIntVector::X, Reflect::Edit);
+        B.Property("Y", &FIntVector::Y, Reflect::Edit);
+        B.Property("Z", &FIntVector::Z, Reflect::Edit);
     });
     return Struct;
 }
@@ -122,8 +121,8 @@ UScriptStruct* TBaseStructure<FIntVector>::Get()
 UScriptStruct* TBaseStructure<FRandomStream>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FRandomStream>(CorePackage, "RandomStream", [](TStructBuilder<FRandomStream>& B) {
-        B.Property("InitialSeed", &FRandomStream::InitialSeed, FieldFlags);
-        B.Property("Seed", &FRandomStream::Seed, FieldFlags);
+        B.Property("InitialSeed", &FRandomStream::InitialSeed, Reflect::Edit);
+        B.Property("Seed", &FRandomStream::Seed, Reflect::Edit);
     });
     return Struct;
 }

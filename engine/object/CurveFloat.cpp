@@ -5,8 +5,8 @@
 UClass* UCurveFloat::StaticClass()
 {
     static UClass* Class = DefineClass<UCurveFloat>("/Script/Engine", "CurveFloat", CLASS_None, [](TClassBuilder<UCurveFloat>& B) {
-        B.Property("FloatCurve", &UCurveFloat::FloatCurve, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Function("GetFloatValue", &UCurveFloat::GetFloatValue, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"InTime"});
+        B.Property("FloatCurve", &UCurveFloat::FloatCurve, Reflect::Edit);
+        B.Function("GetFloatValue", &UCurveFloat::GetFloatValue, Reflect::Pure, {"InTime"});
     });
     return Class;
 }

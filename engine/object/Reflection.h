@@ -23,6 +23,8 @@ namespace Reflect
 inline constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
 /// As Edit, shown among the advanced settings.
 inline constexpr EPropertyFlags EditAdvanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
+/// Editable in content, readable from script only.
+inline constexpr EPropertyFlags EditReadOnly = CPF_EditAnywhere | CPF_BlueprintReadOnly;
 /// Readable and writable from script, not editable in content.
 inline constexpr EPropertyFlags ReadWrite = CPF_BlueprintReadWrite;
 /// Readable from script only.
@@ -36,6 +38,12 @@ inline constexpr EPropertyFlags Internal = CPF_None;
 inline constexpr EFunctionFlags Callable = FUNC_BlueprintCallable;
 /// A script-callable function without side effects.
 inline constexpr EFunctionFlags Pure = FUNC_BlueprintCallable | FUNC_BlueprintPure;
+/// A script-callable function that runs only where the object has authority.
+inline constexpr EFunctionFlags CallableAuthorityOnly = FUNC_BlueprintCallable | FUNC_BlueprintAuthorityOnly;
+/// An event with a native default body that content may override.
+inline constexpr EFunctionFlags NativeEvent = FUNC_BlueprintNativeEvent;
+/// An event that only content implements; without an override it does nothing.
+inline constexpr EFunctionFlags ImplementableEvent = FUNC_BlueprintImplementableEvent;
 } // namespace Reflect
 
 /// Storage type of a function parameter: references and const removed, object pointers made mutable.

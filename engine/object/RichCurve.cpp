@@ -15,19 +15,19 @@ UEnum* StaticEnum<ERichCurveInterpMode>()
 UScriptStruct* FRichCurveKey::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FRichCurveKey>("/Script/Engine", "RichCurveKey", [](TStructBuilder<FRichCurveKey>& B) {
-        B.Property("InterpMode", &FRichCurveKey::InterpMode, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Property("Time", &FRichCurveKey::Time, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Property("Value", &FRichCurveKey::Value, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Property("ArriveTangent", &FRichCurveKey::ArriveTangent, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Property("LeaveTangent", &FRichCurveKey::LeaveTangent, CPF_EditAnywhere | CPF_BlueprintReadWrite);
+        B.Property("InterpMode", &FRichCurveKey::InterpMode, Reflect::Edit);
+        B.Property("Time", &FRichCurveKey::Time, Reflect::Edit);
+        B.Property("Value", &FRichCurveKey::Value, Reflect::Edit);
+        B.Property("ArriveTangent", &FRichCurveKey::ArriveTangent, Reflect::Edit);
+        B.Property("LeaveTangent", &FRichCurveKey::LeaveTangent, Reflect::Edit);
     });
     return Struct;
 }
 
 UScriptStruct* FRichCurve::StaticStruct()
 {
-    static UScriptStruct* Struct = DefineStruct<FRichCurve>("/Script/Engine", "RichCurve",
-        [](TStructBuilder<FRichCurve>& B) { B.Property("Keys", &FRichCurve::Keys, CPF_EditAnywhere | CPF_BlueprintReadWrite); });
+    static UScriptStruct* Struct = DefineStruct<FRichCurve>(
+        "/Script/Engine", "RichCurve", [](TStructBuilder<FRichCurve>& B) { B.Property("Keys", &FRichCurve::Keys, Reflect::Edit); });
     return Struct;
 }
 

@@ -37,15 +37,15 @@ struct FBodyInstance::FRuntime
 UScriptStruct* FBodyInstance::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FBodyInstance>("/Script/Engine", "BodyInstance", [](TStructBuilder<FBodyInstance>& B) {
-        B.Property("bSimulatePhysics", &FBodyInstance::bSimulatePhysics, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bEnableGravity", &FBodyInstance::bEnableGravity, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bOverrideMass", &FBodyInstance::bOverrideMass, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("MassInKgOverride", &FBodyInstance::MassInKgOverride, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("LinearDamping", &FBodyInstance::LinearDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("AngularDamping", &FBodyInstance::AngularDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("CollisionEnabled", &FBodyInstance::CollisionEnabled, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("ObjectType", &FBodyInstance::ObjectType, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("PhysMaterialOverride", &FBodyInstance::PhysMaterialOverride, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("bSimulatePhysics", &FBodyInstance::bSimulatePhysics, Reflect::EditReadOnly);
+        B.Property("bEnableGravity", &FBodyInstance::bEnableGravity, Reflect::EditReadOnly);
+        B.Property("bOverrideMass", &FBodyInstance::bOverrideMass, Reflect::EditReadOnly);
+        B.Property("MassInKgOverride", &FBodyInstance::MassInKgOverride, Reflect::EditReadOnly);
+        B.Property("LinearDamping", &FBodyInstance::LinearDamping, Reflect::EditReadOnly);
+        B.Property("AngularDamping", &FBodyInstance::AngularDamping, Reflect::EditReadOnly);
+        B.Property("CollisionEnabled", &FBodyInstance::CollisionEnabled, Reflect::EditReadOnly);
+        B.Property("ObjectType", &FBodyInstance::ObjectType, Reflect::EditReadOnly);
+        B.Property("PhysMaterialOverride", &FBodyInstance::PhysMaterialOverride, Reflect::EditReadOnly);
     });
     return Struct;
 }

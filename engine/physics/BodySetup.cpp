@@ -9,9 +9,9 @@
 UClass* UBodySetup::StaticClass()
 {
     static UClass* Class = DefineClass<UBodySetup>("/Script/Engine", "BodySetup", CLASS_None, [](TClassBuilder<UBodySetup>& B) {
-        B.Property("PhysMaterial", &UBodySetup::PhysMaterial, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("PhysicalMaterials", &UBodySetup::PhysicalMaterials, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bDoubleSidedGeometry", &UBodySetup::bDoubleSidedGeometry, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+        B.Property("PhysMaterial", &UBodySetup::PhysMaterial, Reflect::EditReadOnly);
+        B.Property("PhysicalMaterials", &UBodySetup::PhysicalMaterials, Reflect::EditReadOnly);
+        B.Property("bDoubleSidedGeometry", &UBodySetup::bDoubleSidedGeometry, Reflect::EditReadOnly);
     });
     return Class;
 }

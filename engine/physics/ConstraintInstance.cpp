@@ -36,24 +36,24 @@ UScriptStruct* FConstraintInstance::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FConstraintInstance>(
         "/Script/Engine", "ConstraintInstance", [](TStructBuilder<FConstraintInstance>& B) {
-            B.Property("ConstraintBone1", &FConstraintInstance::ConstraintBone1, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("ConstraintBone2", &FConstraintInstance::ConstraintBone2, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("LinearXMotion", &FConstraintInstance::LinearXMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("LinearYMotion", &FConstraintInstance::LinearYMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("LinearZMotion", &FConstraintInstance::LinearZMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("LinearLimit", &FConstraintInstance::LinearLimit, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("Swing1Motion", &FConstraintInstance::Swing1Motion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("Swing2Motion", &FConstraintInstance::Swing2Motion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("TwistMotion", &FConstraintInstance::TwistMotion, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("Swing1LimitDegrees", &FConstraintInstance::Swing1LimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("Swing2LimitDegrees", &FConstraintInstance::Swing2LimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("TwistLimitDegrees", &FConstraintInstance::TwistLimitDegrees, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("bTwistPositionDrive", &FConstraintInstance::bTwistPositionDrive, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("bSwingPositionDrive", &FConstraintInstance::bSwingPositionDrive, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("AngularDriveStiffness", &FConstraintInstance::AngularDriveStiffness, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("AngularDriveDamping", &FConstraintInstance::AngularDriveDamping, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("AngularDriveForceLimit", &FConstraintInstance::AngularDriveForceLimit, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("AngularRotationOffset", &FConstraintInstance::AngularRotationOffset, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("ConstraintBone1", &FConstraintInstance::ConstraintBone1, Reflect::EditReadOnly);
+            B.Property("ConstraintBone2", &FConstraintInstance::ConstraintBone2, Reflect::EditReadOnly);
+            B.Property("LinearXMotion", &FConstraintInstance::LinearXMotion, Reflect::EditReadOnly);
+            B.Property("LinearYMotion", &FConstraintInstance::LinearYMotion, Reflect::EditReadOnly);
+            B.Property("LinearZMotion", &FConstraintInstance::LinearZMotion, Reflect::EditReadOnly);
+            B.Property("LinearLimit", &FConstraintInstance::LinearLimit, Reflect::EditReadOnly);
+            B.Property("Swing1Motion", &FConstraintInstance::Swing1Motion, Reflect::EditReadOnly);
+            B.Property("Swing2Motion", &FConstraintInstance::Swing2Motion, Reflect::EditReadOnly);
+            B.Property("TwistMotion", &FConstraintInstance::TwistMotion, Reflect::EditReadOnly);
+            B.Property("Swing1LimitDegrees", &FConstraintInstance::Swing1LimitDegrees, Reflect::EditReadOnly);
+            B.Property("Swing2LimitDegrees", &FConstraintInstance::Swing2LimitDegrees, Reflect::EditReadOnly);
+            B.Property("TwistLimitDegrees", &FConstraintInstance::TwistLimitDegrees, Reflect::EditReadOnly);
+            B.Property("bTwistPositionDrive", &FConstraintInstance::bTwistPositionDrive, Reflect::EditReadOnly);
+            B.Property("bSwingPositionDrive", &FConstraintInstance::bSwingPositionDrive, Reflect::EditReadOnly);
+            B.Property("AngularDriveStiffness", &FConstraintInstance::AngularDriveStiffness, Reflect::EditReadOnly);
+            B.Property("AngularDriveDamping", &FConstraintInstance::AngularDriveDamping, Reflect::EditReadOnly);
+            B.Property("AngularDriveForceLimit", &FConstraintInstance::AngularDriveForceLimit, Reflect::EditReadOnly);
+            B.Property("AngularRotationOffset", &FConstraintInstance::AngularRotationOffset, Reflect::EditReadOnly);
         });
     return Struct;
 }

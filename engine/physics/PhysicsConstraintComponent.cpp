@@ -8,10 +8,10 @@ UClass* UPhysicsConstraintComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UPhysicsConstraintComponent>(
         "/Script/Engine", "PhysicsConstraintComponent", CLASS_None, [](TClassBuilder<UPhysicsConstraintComponent>& B) {
-            B.Property("ConstraintInstance", &UPhysicsConstraintComponent::ConstraintInstance, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Function("SetConstrainedComponents", &UPhysicsConstraintComponent::SetConstrainedComponents, FUNC_BlueprintCallable,
+            B.Property("ConstraintInstance", &UPhysicsConstraintComponent::ConstraintInstance, Reflect::EditReadOnly);
+            B.Function("SetConstrainedComponents", &UPhysicsConstraintComponent::SetConstrainedComponents, Reflect::Callable,
                 {"Component1", "BoneName1", "Component2", "BoneName2"});
-            B.Function("BreakConstraint", &UPhysicsConstraintComponent::BreakConstraint, FUNC_BlueprintCallable);
+            B.Function("BreakConstraint", &UPhysicsConstraintComponent::BreakConstraint, Reflect::Callable);
         });
     return Class;
 }

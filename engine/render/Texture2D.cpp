@@ -16,10 +16,10 @@ UEnum* StaticEnum<TextureCompressionSettings>()
 UClass* UTexture2D::StaticClass()
 {
     static UClass* Class = DefineClass<UTexture2D>("/Script/Engine", "Texture2D", CLASS_None, [](TClassBuilder<UTexture2D>& B) {
-        B.Property("SRGB", &UTexture2D::SRGB, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Property("CompressionSettings", &UTexture2D::CompressionSettings, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Function("GetSizeX", &UTexture2D::GetSizeX, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetSizeY", &UTexture2D::GetSizeY, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Property("SRGB", &UTexture2D::SRGB, Reflect::Edit);
+        B.Property("CompressionSettings", &UTexture2D::CompressionSettings, Reflect::Edit);
+        B.Function("GetSizeX", &UTexture2D::GetSizeX, Reflect::Pure);
+        B.Function("GetSizeY", &UTexture2D::GetSizeY, Reflect::Pure);
     });
     return Class;
 }

@@ -12,23 +12,22 @@
 UClass* AActor::StaticClass()
 {
     static UClass* Class = DefineClass<AActor>("/Script/Engine", "Actor", CLASS_None, [](TClassBuilder<AActor>& B) {
-        B.Property("InitialLifeSpan", &AActor::InitialLifeSpan, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bReplicates", &AActor::bReplicates, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bHidden", &AActor::bHidden, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("RootComponent", &AActor::RootComponent, CPF_BlueprintReadOnly);
-        B.Property("Owner", &AActor::Owner, CPF_BlueprintReadOnly);
-        B.Property("Instigator", &AActor::Instigator, CPF_BlueprintReadOnly);
-        B.Function("GetActorLocation", &AActor::GetActorLocation, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetActorRotation", &AActor::GetActorRotation, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetActorScale3D", &AActor::GetActorScale3D, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetVelocity", &AActor::GetVelocity, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function(
-            "SetActorLocation", &AActor::K2_SetActorLocation, FUNC_BlueprintCallable, {"NewLocation", "bSweep", "SweepHitResult", "bTeleport"});
-        B.Function("SetActorRotation", &AActor::K2_SetActorRotation, FUNC_BlueprintCallable, {"NewRotation", "bTeleportPhysics"});
-        B.Function("Destroy", &AActor::K2_DestroyActor, FUNC_BlueprintCallable);
-        B.Function("ReceiveBeginPlay", &AActor::ReceiveBeginPlay, FUNC_BlueprintImplementableEvent);
-        B.Function("ReceiveTick", &AActor::ReceiveTick, FUNC_BlueprintImplementableEvent, {"DeltaSeconds"});
-        B.Function("ReceiveEndPlay", &AActor::ReceiveEndPlay, FUNC_BlueprintImplementableEvent, {"EndPlayReason"});
+        B.Property("InitialLifeSpan", &AActor::InitialLifeSpan, Reflect::EditReadOnly);
+        B.Property("bReplicates", &AActor::bReplicates, Reflect::EditReadOnly);
+        B.Property("bHidden", &AActor::bHidden, Reflect::EditReadOnly);
+        B.Property("RootComponent", &AActor::RootComponent, Reflect::ReadOnly);
+        B.Property("Owner", &AActor::Owner, Reflect::ReadOnly);
+        B.Property("Instigator", &AActor::Instigator, Reflect::ReadOnly);
+        B.Function("GetActorLocation", &AActor::GetActorLocation, Reflect::Pure);
+        B.Function("GetActorRotation", &AActor::GetActorRotation, Reflect::Pure);
+        B.Function("GetActorScale3D", &AActor::GetActorScale3D, Reflect::Pure);
+        B.Function("GetVelocity", &AActor::GetVelocity, Reflect::Pure);
+        B.Function("SetActorLocation", &AActor::K2_SetActorLocation, Reflect::Callable, {"NewLocation", "bSweep", "SweepHitResult", "bTeleport"});
+        B.Function("SetActorRotation", &AActor::K2_SetActorRotation, Reflect::Callable, {"NewRotation", "bTeleportPhysics"});
+        B.Function("Destroy", &AActor::K2_DestroyActor, Reflect::Callable);
+        B.Function("ReceiveBeginPlay", &AActor::ReceiveBeginPlay, Reflect::ImplementableEvent);
+        B.Function("ReceiveTick", &AActor::ReceiveTick, Reflect::ImplementableEvent, {"DeltaSeconds"});
+        B.Function("ReceiveEndPlay", &AActor::ReceiveEndPlay, Reflect::ImplementableEvent, {"EndPlayReason"});
     });
     return Class;
 }

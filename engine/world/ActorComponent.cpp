@@ -7,9 +7,9 @@
 UClass* UActorComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UActorComponent>("/Script/Engine", "ActorComponent", CLASS_None, [](TClassBuilder<UActorComponent>& B) {
-        B.Property("bAutoActivate", &UActorComponent::bAutoActivate, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("IsActive", &UActorComponent::IsActive, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetOwner", &UActorComponent::GetOwner, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Property("bAutoActivate", &UActorComponent::bAutoActivate, Reflect::EditReadOnly);
+        B.Function("IsActive", &UActorComponent::IsActive, Reflect::Pure);
+        B.Function("GetOwner", &UActorComponent::GetOwner, Reflect::Pure);
     });
     return Class;
 }

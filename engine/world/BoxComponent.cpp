@@ -6,9 +6,9 @@
 UClass* UBoxComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UBoxComponent>("/Script/Engine", "BoxComponent", CLASS_None, [](TClassBuilder<UBoxComponent>& B) {
-        B.Property("BoxExtent", &UBoxComponent::BoxExtent, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("GetScaledBoxExtent", &UBoxComponent::GetScaledBoxExtent, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("SetBoxExtent", &UBoxComponent::SetBoxExtent, FUNC_BlueprintCallable, {"InBoxExtent", "bUpdateOverlaps"});
+        B.Property("BoxExtent", &UBoxComponent::BoxExtent, Reflect::EditReadOnly);
+        B.Function("GetScaledBoxExtent", &UBoxComponent::GetScaledBoxExtent, Reflect::Pure);
+        B.Function("SetBoxExtent", &UBoxComponent::SetBoxExtent, Reflect::Callable, {"InBoxExtent", "bUpdateOverlaps"});
     });
     return Class;
 }

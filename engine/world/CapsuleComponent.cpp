@@ -6,9 +6,9 @@
 UClass* UCapsuleComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UCapsuleComponent>("/Script/Engine", "CapsuleComponent", CLASS_None, [](TClassBuilder<UCapsuleComponent>& B) {
-        B.Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("SetCapsuleSize", &UCapsuleComponent::SetCapsuleSize, FUNC_BlueprintCallable, {"InRadius", "InHalfHeight", "bUpdateOverlaps"});
+        B.Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, Reflect::EditReadOnly);
+        B.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, Reflect::EditReadOnly);
+        B.Function("SetCapsuleSize", &UCapsuleComponent::SetCapsuleSize, Reflect::Callable, {"InRadius", "InHalfHeight", "bUpdateOverlaps"});
     });
     return Class;
 }

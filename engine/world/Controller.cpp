@@ -6,8 +6,8 @@
 UClass* AController::StaticClass()
 {
     static UClass* Class = DefineClass<AController>("/Script/Engine", "Controller", CLASS_None, [](TClassBuilder<AController>& B) {
-        B.Function("Possess", &AController::Possess, FUNC_BlueprintCallable | FUNC_BlueprintAuthorityOnly, {"InPawn"});
-        B.Function("GetPawn", &AController::GetPawn, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Function("Possess", &AController::Possess, Reflect::CallableAuthorityOnly, {"InPawn"});
+        B.Function("GetPawn", &AController::GetPawn, Reflect::Pure);
     });
     return Class;
 }

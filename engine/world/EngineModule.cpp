@@ -65,22 +65,22 @@ UEnum* StaticEnum<ECollisionEnabled::Type>()
 UScriptStruct* FHitResult::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FHitResult>("/Script/Engine", "HitResult", [](TStructBuilder<FHitResult>& B) {
-        B.Property("bBlockingHit", &FHitResult::bBlockingHit, CPF_BlueprintReadOnly);
-        B.Property("bStartPenetrating", &FHitResult::bStartPenetrating, CPF_BlueprintReadOnly);
-        B.Property("FaceIndex", &FHitResult::FaceIndex, CPF_BlueprintReadOnly);
-        B.Property("Time", &FHitResult::Time, CPF_BlueprintReadOnly);
-        B.Property("Distance", &FHitResult::Distance, CPF_BlueprintReadOnly);
-        B.Property("Location", &FHitResult::Location, CPF_BlueprintReadOnly);
-        B.Property("ImpactPoint", &FHitResult::ImpactPoint, CPF_BlueprintReadOnly);
-        B.Property("Normal", &FHitResult::Normal, CPF_BlueprintReadOnly);
-        B.Property("ImpactNormal", &FHitResult::ImpactNormal, CPF_BlueprintReadOnly);
-        B.Property("TraceStart", &FHitResult::TraceStart, CPF_BlueprintReadOnly);
-        B.Property("TraceEnd", &FHitResult::TraceEnd, CPF_BlueprintReadOnly);
-        B.Property("PenetrationDepth", &FHitResult::PenetrationDepth, CPF_BlueprintReadOnly);
-        B.Property("Actor", &FHitResult::Actor, CPF_BlueprintReadOnly);
-        B.Property("Component", &FHitResult::Component, CPF_BlueprintReadOnly);
-        B.Property("BoneName", &FHitResult::BoneName, CPF_BlueprintReadOnly);
-        B.Property("PhysMaterial", &FHitResult::PhysMaterial, CPF_BlueprintReadOnly);
+        B.Property("bBlockingHit", &FHitResult::bBlockingHit, Reflect::ReadOnly);
+        B.Property("bStartPenetrating", &FHitResult::bStartPenetrating, Reflect::ReadOnly);
+        B.Property("FaceIndex", &FHitResult::FaceIndex, Reflect::ReadOnly);
+        B.Property("Time", &FHitResult::Time, Reflect::ReadOnly);
+        B.Property("Distance", &FHitResult::Distance, Reflect::ReadOnly);
+        B.Property("Location", &FHitResult::Location, Reflect::ReadOnly);
+        B.Property("ImpactPoint", &FHitResult::ImpactPoint, Reflect::ReadOnly);
+        B.Property("Normal", &FHitResult::Normal, Reflect::ReadOnly);
+        B.Property("ImpactNormal", &FHitResult::ImpactNormal, Reflect::ReadOnly);
+        B.Property("TraceStart", &FHitResult::TraceStart, Reflect::ReadOnly);
+        B.Property("TraceEnd", &FHitResult::TraceEnd, Reflect::ReadOnly);
+        B.Property("PenetrationDepth", &FHitResult::PenetrationDepth, Reflect::ReadOnly);
+        B.Property("Actor", &FHitResult::Actor, Reflect::ReadOnly);
+        B.Property("Component", &FHitResult::Component, Reflect::ReadOnly);
+        B.Property("BoneName", &FHitResult::BoneName, Reflect::ReadOnly);
+        B.Property("PhysMaterial", &FHitResult::PhysMaterial, Reflect::ReadOnly);
     });
     return Struct;
 }

@@ -10,15 +10,11 @@ UClass* UGameplayStatics::StaticClass()
 {
     static UClass* Class = DefineClass<UGameplayStatics>("/Script/Engine", "GameplayStatics", CLASS_None, [](TClassBuilder<UGameplayStatics>& B) {
         B.Function(
-            "GetAllActorsOfClass", &UGameplayStatics::GetAllActorsOfClass, FUNC_BlueprintCallable, {"WorldContextObject", "ActorClass", "OutActors"});
-        B.Function("GetPlayerController", &UGameplayStatics::GetPlayerController, FUNC_BlueprintCallable | FUNC_BlueprintPure,
-            {"WorldContextObject", "PlayerIndex"});
-        B.Function(
-            "GetPlayerPawn", &UGameplayStatics::GetPlayerPawn, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject", "PlayerIndex"});
-        B.Function("RebaseLocalOriginOntoZero", &UGameplayStatics::RebaseLocalOriginOntoZero, FUNC_BlueprintCallable | FUNC_BlueprintPure,
-            {"WorldContextObject", "WorldLocation"});
-        B.Function("RebaseZeroOriginOntoLocal", &UGameplayStatics::RebaseZeroOriginOntoLocal, FUNC_BlueprintCallable | FUNC_BlueprintPure,
-            {"WorldContextObject", "WorldLocation"});
+            "GetAllActorsOfClass", &UGameplayStatics::GetAllActorsOfClass, Reflect::Callable, {"WorldContextObject", "ActorClass", "OutActors"});
+        B.Function("GetPlayerController", &UGameplayStatics::GetPlayerController, Reflect::Pure, {"WorldContextObject", "PlayerIndex"});
+        B.Function("GetPlayerPawn", &UGameplayStatics::GetPlayerPawn, Reflect::Pure, {"WorldContextObject", "PlayerIndex"});
+        B.Function("RebaseLocalOriginOntoZero", &UGameplayStatics::RebaseLocalOriginOntoZero, Reflect::Pure, {"WorldContextObject", "WorldLocation"});
+        B.Function("RebaseZeroOriginOntoLocal", &UGameplayStatics::RebaseZeroOriginOntoLocal, Reflect::Pure, {"WorldContextObject", "WorldLocation"});
     });
     return Class;
 }

@@ -10,10 +10,10 @@ UClass* ULandscapeHeightfieldCollisionComponent::StaticClass()
 {
     static UClass* Class = DefineClass<ULandscapeHeightfieldCollisionComponent>(
         "/Script/Engine", "LandscapeHeightfieldCollisionComponent", CLASS_None, [](TClassBuilder<ULandscapeHeightfieldCollisionComponent>& B) {
-            B.Property("SizeX", &ULandscapeHeightfieldCollisionComponent::SizeX, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("SizeY", &ULandscapeHeightfieldCollisionComponent::SizeY, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("SampleSpacing", &ULandscapeHeightfieldCollisionComponent::SampleSpacing, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Property("Heights", &ULandscapeHeightfieldCollisionComponent::Heights, CPF_EditAnywhere | CPF_BlueprintReadOnly);
+            B.Property("SizeX", &ULandscapeHeightfieldCollisionComponent::SizeX, Reflect::EditReadOnly);
+            B.Property("SizeY", &ULandscapeHeightfieldCollisionComponent::SizeY, Reflect::EditReadOnly);
+            B.Property("SampleSpacing", &ULandscapeHeightfieldCollisionComponent::SampleSpacing, Reflect::EditReadOnly);
+            B.Property("Heights", &ULandscapeHeightfieldCollisionComponent::Heights, Reflect::EditReadOnly);
         });
     return Class;
 }

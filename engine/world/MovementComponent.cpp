@@ -10,10 +10,10 @@ UClass* UMovementComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UMovementComponent>(
         "/Script/Engine", "MovementComponent", CLASS_None, [](TClassBuilder<UMovementComponent>& B) {
-            B.Property("UpdatedComponent", &UMovementComponent::UpdatedComponent, CPF_BlueprintReadOnly);
-            B.Property("UpdatedPrimitive", &UMovementComponent::UpdatedPrimitive, CPF_BlueprintReadOnly);
-            B.Property("Velocity", &UMovementComponent::Velocity, CPF_BlueprintReadWrite);
-            B.Function("GetGravityZ", &UMovementComponent::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+            B.Property("UpdatedComponent", &UMovementComponent::UpdatedComponent, Reflect::ReadOnly);
+            B.Property("UpdatedPrimitive", &UMovementComponent::UpdatedPrimitive, Reflect::ReadOnly);
+            B.Property("Velocity", &UMovementComponent::Velocity, Reflect::ReadWrite);
+            B.Function("GetGravityZ", &UMovementComponent::GetGravityZ, Reflect::Pure);
         });
     return Class;
 }

@@ -6,8 +6,8 @@
 UClass* APawn::StaticClass()
 {
     static UClass* Class = DefineClass<APawn>("/Script/Engine", "Pawn", CLASS_None, [](TClassBuilder<APawn>& B) {
-        B.Property("Controller", &APawn::Controller, CPF_BlueprintReadOnly);
-        B.Function("GetController", &APawn::GetController, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Property("Controller", &APawn::Controller, Reflect::ReadOnly);
+        B.Function("GetController", &APawn::GetController, Reflect::Pure);
     });
     return Class;
 }

@@ -5,9 +5,8 @@
 
 UClass* APhysicsVolume::StaticClass()
 {
-    static UClass* Class = DefineClass<APhysicsVolume>("/Script/Engine", "PhysicsVolume", CLASS_None, [](TClassBuilder<APhysicsVolume>& B) {
-        B.Function("GetGravityZ", &APhysicsVolume::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-    });
+    static UClass* Class = DefineClass<APhysicsVolume>("/Script/Engine", "PhysicsVolume", CLASS_None,
+        [](TClassBuilder<APhysicsVolume>& B) { B.Function("GetGravityZ", &APhysicsVolume::GetGravityZ, Reflect::Pure); });
     return Class;
 }
 

@@ -8,8 +8,8 @@ UClass* APlayerCameraManager::StaticClass()
 {
     static UClass* Class = DefineClass<APlayerCameraManager>(
         "/Script/Engine", "PlayerCameraManager", CLASS_None, [](TClassBuilder<APlayerCameraManager>& B) {
-            B.Function("GetCameraLocation", &APlayerCameraManager::GetCameraLocation, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-            B.Function("GetCameraRotation", &APlayerCameraManager::GetCameraRotation, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+            B.Function("GetCameraLocation", &APlayerCameraManager::GetCameraLocation, Reflect::Pure);
+            B.Function("GetCameraRotation", &APlayerCameraManager::GetCameraRotation, Reflect::Pure);
         });
     return Class;
 }

@@ -6,9 +6,8 @@
 
 UClass* APlayerController::StaticClass()
 {
-    static UClass* Class = DefineClass<APlayerController>("/Script/Engine", "PlayerController", CLASS_None, [](TClassBuilder<APlayerController>& B) {
-        B.Property("PlayerCameraManager", &APlayerController::PlayerCameraManager, CPF_BlueprintReadOnly);
-    });
+    static UClass* Class = DefineClass<APlayerController>("/Script/Engine", "PlayerController", CLASS_None,
+        [](TClassBuilder<APlayerController>& B) { B.Property("PlayerCameraManager", &APlayerController::PlayerCameraManager, Reflect::ReadOnly); });
     return Class;
 }
 

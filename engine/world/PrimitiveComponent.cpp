@@ -20,24 +20,23 @@ constexpr float SweepPullback = 0.1f;
 
 UClass* UPrimitiveComponent::StaticClass()
 {
-    static UClass* Class = DefineClass<
-        UPrimitiveComponent>("/Script/Engine", "PrimitiveComponent", CLASS_None, [](TClassBuilder<UPrimitiveComponent>& B) {
-        B.Property("bGenerateOverlapEvents", &UPrimitiveComponent::bGenerateOverlapEvents, CPF_EditAnywhere | CPF_BlueprintReadWrite);
-        B.Property("BodyInstance", &UPrimitiveComponent::BodyInstance, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("SetSimulatePhysics", &UPrimitiveComponent::SetSimulatePhysics, FUNC_BlueprintCallable, {"bSimulate"});
-        B.Function("IsSimulatingPhysics", &UPrimitiveComponent::IsSimulatingPhysics, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"BoneName"});
-        B.Function("GetMass", &UPrimitiveComponent::GetMass, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("AddForce", &UPrimitiveComponent::AddForce, FUNC_BlueprintCallable, {"Force", "BoneName", "bAccelChange"});
-        B.Function("AddForceAtLocation", &UPrimitiveComponent::AddForceAtLocation, FUNC_BlueprintCallable, {"Force", "Location", "BoneName"});
-        B.Function("AddImpulse", &UPrimitiveComponent::AddImpulse, FUNC_BlueprintCallable, {"Impulse", "BoneName", "bVelChange"});
-        B.Function("AddImpulseAtLocation", &UPrimitiveComponent::AddImpulseAtLocation, FUNC_BlueprintCallable, {"Impulse", "Location", "BoneName"});
-        B.Function(
-            "GetPhysicsLinearVelocity", &UPrimitiveComponent::GetPhysicsLinearVelocity, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"BoneName"});
-        B.Function("SetPhysicsLinearVelocity", &UPrimitiveComponent::SetPhysicsLinearVelocity, FUNC_BlueprintCallable,
-            {"NewVel", "bAddToCurrent", "BoneName"});
-        B.Function("SetCollisionEnabled", &UPrimitiveComponent::SetCollisionEnabled, FUNC_BlueprintCallable, {"NewType"});
-        B.Function("SetGenerateOverlapEvents", &UPrimitiveComponent::SetGenerateOverlapEvents, FUNC_BlueprintCallable, {"bInGenerateOverlapEvents"});
-    });
+    static UClass* Class = DefineClass<UPrimitiveComponent>(
+        "/Script/Engine", "PrimitiveComponent", CLASS_None, [](TClassBuilder<UPrimitiveComponent>& B) {
+            B.Property("bGenerateOverlapEvents", &UPrimitiveComponent::bGenerateOverlapEvents, Reflect::Edit);
+            B.Property("BodyInstance", &UPrimitiveComponent::BodyInstance, Reflect::EditReadOnly);
+            B.Function("SetSimulatePhysics", &UPrimitiveComponent::SetSimulatePhysics, Reflect::Callable, {"bSimulate"});
+            B.Function("IsSimulatingPhysics", &UPrimitiveComponent::IsSimulatingPhysics, Reflect::Pure, {"BoneName"});
+            B.Function("GetMass", &UPrimitiveComponent::GetMass, Reflect::Pure);
+            B.Function("AddForce", &UPrimitiveComponent::AddForce, Reflect::Callable, {"Force", "BoneName", "bAccelChange"});
+            B.Function("AddForceAtLocation", &UPrimitiveComponent::AddForceAtLocation, Reflect::Callable, {"Force", "Location", "BoneName"});
+            B.Function("AddImpulse", &UPrimitiveComponent::AddImpulse, Reflect::Callable, {"Impulse", "BoneName", "bVelChange"});
+            B.Function("AddImpulseAtLocation", &UPrimitiveComponent::AddImpulseAtLocation, Reflect::Callable, {"Impulse", "Location", "BoneName"});
+            B.Function("GetPhysicsLinearVelocity", &UPrimitiveComponent::GetPhysicsLinearVelocity, Reflect::Pure, {"BoneName"});
+            B.Function("SetPhysicsLinearVelocity", &UPrimitiveComponent::SetPhysicsLinearVelocity, Reflect::Callable,
+                {"NewVel", "bAddToCurrent", "BoneName"});
+            B.Function("SetCollisionEnabled", &UPrimitiveComponent::SetCollisionEnabled, Reflect::Callable, {"NewType"});
+            B.Function("SetGenerateOverlapEvents", &UPrimitiveComponent::SetGenerateOverlapEvents, Reflect::Callable, {"bInGenerateOverlapEvents"});
+        });
     return Class;
 }
 

@@ -6,13 +6,13 @@
 UClass* USceneComponent::StaticClass()
 {
     static UClass* Class = DefineClass<USceneComponent>("/Script/Engine", "SceneComponent", CLASS_None, [](TClassBuilder<USceneComponent>& B) {
-        B.Property("RelativeLocation", &USceneComponent::RelativeLocation, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("RelativeRotation", &USceneComponent::RelativeRotation, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("RelativeScale3D", &USceneComponent::RelativeScale3D, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Property("bVisible", &USceneComponent::bVisible, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("GetComponentLocation", &USceneComponent::GetComponentLocation, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetForwardVector", &USceneComponent::GetForwardVector, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Property("RelativeLocation", &USceneComponent::RelativeLocation, Reflect::EditReadOnly);
+        B.Property("RelativeRotation", &USceneComponent::RelativeRotation, Reflect::EditReadOnly);
+        B.Property("RelativeScale3D", &USceneComponent::RelativeScale3D, Reflect::EditReadOnly);
+        B.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, Reflect::EditReadOnly);
+        B.Property("bVisible", &USceneComponent::bVisible, Reflect::EditReadOnly);
+        B.Function("GetComponentLocation", &USceneComponent::GetComponentLocation, Reflect::Pure);
+        B.Function("GetForwardVector", &USceneComponent::GetForwardVector, Reflect::Pure);
     });
     return Class;
 }

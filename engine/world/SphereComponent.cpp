@@ -6,9 +6,9 @@
 UClass* USphereComponent::StaticClass()
 {
     static UClass* Class = DefineClass<USphereComponent>("/Script/Engine", "SphereComponent", CLASS_None, [](TClassBuilder<USphereComponent>& B) {
-        B.Property("SphereRadius", &USphereComponent::SphereRadius, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-        B.Function("GetScaledSphereRadius", &USphereComponent::GetScaledSphereRadius, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("SetSphereRadius", &USphereComponent::SetSphereRadius, FUNC_BlueprintCallable, {"InSphereRadius", "bUpdateOverlaps"});
+        B.Property("SphereRadius", &USphereComponent::SphereRadius, Reflect::EditReadOnly);
+        B.Function("GetScaledSphereRadius", &USphereComponent::GetScaledSphereRadius, Reflect::Pure);
+        B.Function("SetSphereRadius", &USphereComponent::SetSphereRadius, Reflect::Callable, {"InSphereRadius", "bUpdateOverlaps"});
     });
     return Class;
 }

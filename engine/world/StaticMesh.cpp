@@ -6,7 +6,7 @@
 UClass* UStaticMesh::StaticClass()
 {
     static UClass* Class = DefineClass<UStaticMesh>("/Script/Engine", "StaticMesh", CLASS_None,
-        [](TClassBuilder<UStaticMesh>& B) { B.Property("BodySetup", &UStaticMesh::BodySetup, CPF_VisibleAnywhere | CPF_BlueprintReadOnly); });
+        [](TClassBuilder<UStaticMesh>& B) { B.Property("BodySetup", &UStaticMesh::BodySetup, Reflect::Visible); });
     return Class;
 }
 

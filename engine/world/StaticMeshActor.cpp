@@ -5,9 +5,8 @@
 
 UClass* AStaticMeshActor::StaticClass()
 {
-    static UClass* Class = DefineClass<AStaticMeshActor>("/Script/Engine", "StaticMeshActor", CLASS_None, [](TClassBuilder<AStaticMeshActor>& B) {
-        B.Property("StaticMeshComponent", &AStaticMeshActor::StaticMeshComponent, CPF_VisibleAnywhere | CPF_BlueprintReadOnly);
-    });
+    static UClass* Class = DefineClass<AStaticMeshActor>("/Script/Engine", "StaticMeshActor", CLASS_None,
+        [](TClassBuilder<AStaticMeshActor>& B) { B.Property("StaticMeshComponent", &AStaticMeshActor::StaticMeshComponent, Reflect::Visible); });
     return Class;
 }
 

@@ -8,8 +8,8 @@ UClass* UStaticMeshComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UStaticMeshComponent>(
         "/Script/Engine", "StaticMeshComponent", CLASS_None, [](TClassBuilder<UStaticMeshComponent>& B) {
-            B.Property("StaticMesh", &UStaticMeshComponent::StaticMesh, CPF_EditAnywhere | CPF_BlueprintReadOnly);
-            B.Function("SetStaticMesh", &UStaticMeshComponent::SetStaticMesh, FUNC_BlueprintCallable, {"NewMesh"});
+            B.Property("StaticMesh", &UStaticMeshComponent::StaticMesh, Reflect::EditReadOnly);
+            B.Function("SetStaticMesh", &UStaticMeshComponent::SetStaticMesh, Reflect::Callable, {"NewMesh"});
         });
     return Class;
 }

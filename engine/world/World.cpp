@@ -24,8 +24,8 @@ TArray<UWorld*>& AllWorlds()
 UClass* UWorld::StaticClass()
 {
     static UClass* Class = DefineClass<UWorld>("/Script/Engine", "World", CLASS_None, [](TClassBuilder<UWorld>& B) {
-        B.Function("GetTimeSeconds", &UWorld::GetTimeSeconds, FUNC_BlueprintCallable | FUNC_BlueprintPure);
-        B.Function("GetGravityZ", &UWorld::GetGravityZ, FUNC_BlueprintCallable | FUNC_BlueprintPure);
+        B.Function("GetTimeSeconds", &UWorld::GetTimeSeconds, Reflect::Pure);
+        B.Function("GetGravityZ", &UWorld::GetGravityZ, Reflect::Pure);
     });
     return Class;
 }

@@ -45,26 +45,24 @@ int32 GetPixelIndex(float Wrapped, int32 Size)
 UClass* AOceanManager::StaticClass()
 {
     static UClass* Class = DefineClass<AOceanManager>("/Script/OceanPlugin", "OceanManager", CLASS_None, [](TClassBuilder<AOceanManager>& B) {
-        constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-        B.Property("EnableGerstnerWaves", &AOceanManager::EnableGerstnerWaves, Edit);
-        B.Property("GlobalWaveDirection", &AOceanManager::GlobalWaveDirection, Edit);
-        B.Property("GlobalWaveSpeed", &AOceanManager::GlobalWaveSpeed, Edit);
-        B.Property("GlobalWaveAmplitude", &AOceanManager::GlobalWaveAmplitude, Edit);
-        B.Property("DistanceCheck", &AOceanManager::DistanceCheck, Edit);
-        B.Property("WaveClusters", &AOceanManager::WaveClusters, Edit);
-        B.Property("WaveSetOffsetsOverride", &AOceanManager::WaveSetOffsetsOverride, Edit);
-        B.Property("NetWorkTimeOffset", &AOceanManager::NetWorkTimeOffset, CPF_BlueprintReadWrite);
-        B.Property("bEnableLandscapeModulation", &AOceanManager::bEnableLandscapeModulation, Edit);
-        B.Property("ModulationStartHeight", &AOceanManager::ModulationStartHeight, Edit);
-        B.Property("ModulationMaxHeight", &AOceanManager::ModulationMaxHeight, Edit);
-        B.Property("ModulationPower", &AOceanManager::ModulationPower, Edit);
-        B.Property("Landscape", &AOceanManager::Landscape, Edit);
-        B.Property("HeightmapTexture", &AOceanManager::HeightmapTexture, Edit);
+        B.Property("EnableGerstnerWaves", &AOceanManager::EnableGerstnerWaves, Reflect::Edit);
+        B.Property("GlobalWaveDirection", &AOceanManager::GlobalWaveDirection, Reflect::Edit);
+        B.Property("GlobalWaveSpeed", &AOceanManager::GlobalWaveSpeed, Reflect::Edit);
+        B.Property("GlobalWaveAmplitude", &AOceanManager::GlobalWaveAmplitude, Reflect::Edit);
+        B.Property("DistanceCheck", &AOceanManager::DistanceCheck, Reflect::Edit);
+        B.Property("WaveClusters", &AOceanManager::WaveClusters, Reflect::Edit);
+        B.Property("WaveSetOffsetsOverride", &AOceanManager::WaveSetOffsetsOverride, Reflect::Edit);
+        B.Property("NetWorkTimeOffset", &AOceanManager::NetWorkTimeOffset, Reflect::ReadWrite);
+        B.Property("bEnableLandscapeModulation", &AOceanManager::bEnableLandscapeModulation, Reflect::Edit);
+        B.Property("ModulationStartHeight", &AOceanManager::ModulationStartHeight, Reflect::Edit);
+        B.Property("ModulationMaxHeight", &AOceanManager::ModulationMaxHeight, Reflect::Edit);
+        B.Property("ModulationPower", &AOceanManager::ModulationPower, Reflect::Edit);
+        B.Property("Landscape", &AOceanManager::Landscape, Reflect::Edit);
+        B.Property("HeightmapTexture", &AOceanManager::HeightmapTexture, Reflect::Edit);
 
-        B.Function(
-            "GetWaveHeightValue", &AOceanManager::GetWaveHeightValue, FUNC_BlueprintCallable, {"location", "World", "HeightOnly", "TwoIterations"});
-        B.Function("GetHeightmapPixel", &AOceanManager::GetHeightmapPixel, FUNC_BlueprintCallable | FUNC_BlueprintPure, {"U", "V"});
-        B.Function("LoadLandscapeHeightmap", &AOceanManager::LoadLandscapeHeightmap, FUNC_BlueprintCallable, {"Tex2D"});
+        B.Function("GetWaveHeightValue", &AOceanManager::GetWaveHeightValue, Reflect::Callable, {"location", "World", "HeightOnly", "TwoIterations"});
+        B.Function("GetHeightmapPixel", &AOceanManager::GetHeightmapPixel, Reflect::Pure, {"U", "V"});
+        B.Function("LoadLandscapeHeightmap", &AOceanManager::LoadLandscapeHeightmap, Reflect::Callable, {"Tex2D"});
     });
     return Class;
 }

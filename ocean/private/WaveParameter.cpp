@@ -5,12 +5,11 @@
 UScriptStruct* FWaveParameter::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FWaveParameter>("/Script/OceanPlugin", "WaveParameter", [](TStructBuilder<FWaveParameter>& B) {
-        constexpr EPropertyFlags Flags = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-        B.Property("Rotation", &FWaveParameter::Rotation, Flags);
-        B.Property("Length", &FWaveParameter::Length, Flags);
-        B.Property("Amplitude", &FWaveParameter::Amplitude, Flags);
-        B.Property("Steepness", &FWaveParameter::Steepness, Flags);
-        B.Property("TimeScale", &FWaveParameter::TimeScale, Flags);
+        B.Property("Rotation", &FWaveParameter::Rotation, Reflect::Edit);
+        B.Property("Length", &FWaveParameter::Length, Reflect::Edit);
+        B.Property("Amplitude", &FWaveParameter::Amplitude, Reflect::Edit);
+        B.Property("Steepness", &FWaveParameter::Steepness, Reflect::Edit);
+        B.Property("TimeScale", &FWaveParameter::TimeScale, Reflect::Edit);
     });
     return Struct;
 }

@@ -6,15 +6,14 @@ UScriptStruct* FWaveSetParameters::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FWaveSetParameters>(
         "/Script/OceanPlugin", "WaveSetParameters", [](TStructBuilder<FWaveSetParameters>& B) {
-            constexpr EPropertyFlags Flags = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-            B.Property("Wave01", &FWaveSetParameters::Wave01, Flags);
-            B.Property("Wave02", &FWaveSetParameters::Wave02, Flags);
-            B.Property("Wave03", &FWaveSetParameters::Wave03, Flags);
-            B.Property("Wave04", &FWaveSetParameters::Wave04, Flags);
-            B.Property("Wave05", &FWaveSetParameters::Wave05, Flags);
-            B.Property("Wave06", &FWaveSetParameters::Wave06, Flags);
-            B.Property("Wave07", &FWaveSetParameters::Wave07, Flags);
-            B.Property("Wave08", &FWaveSetParameters::Wave08, Flags);
+            B.Property("Wave01", &FWaveSetParameters::Wave01, Reflect::Edit);
+            B.Property("Wave02", &FWaveSetParameters::Wave02, Reflect::Edit);
+            B.Property("Wave03", &FWaveSetParameters::Wave03, Reflect::Edit);
+            B.Property("Wave04", &FWaveSetParameters::Wave04, Reflect::Edit);
+            B.Property("Wave05", &FWaveSetParameters::Wave05, Reflect::Edit);
+            B.Property("Wave06", &FWaveSetParameters::Wave06, Reflect::Edit);
+            B.Property("Wave07", &FWaveSetParameters::Wave07, Reflect::Edit);
+            B.Property("Wave08", &FWaveSetParameters::Wave08, Reflect::Edit);
         });
     return Struct;
 }

@@ -18,48 +18,47 @@ constexpr double KilometresPerAU = 149597870.691;
 UClass* ASkyManager::StaticClass()
 {
     static UClass* Class = DefineClass<ASkyManager>("/Script/SkyPlugin", "SkyManager", CLASS_None, [](TClassBuilder<ASkyManager>& B) {
-        constexpr EPropertyFlags ReadOnly = CPF_BlueprintReadOnly;
-        B.Property("moonIll_out", &ASkyManager::moonIll_out, ReadOnly);
-        B.Property("moonP_out", &ASkyManager::moonP_out, ReadOnly);
-        B.Property("moonBL_out", &ASkyManager::moonBL_out, ReadOnly);
-        B.Property("moonPar_out", &ASkyManager::moonPar_out, ReadOnly);
-        B.Property("SolarTime", &ASkyManager::SolarTime, ReadOnly);
-        B.Property("LocalClockTime", &ASkyManager::LocalClockTime, ReadOnly);
-        B.Property("TimeCorrection", &ASkyManager::TimeCorrection, ReadOnly);
-        B.Property("DayOfYear", &ASkyManager::DayOfYear, ReadOnly);
-        B.Property("EoT", &ASkyManager::EoT, ReadOnly);
-        B.Property("SolarAltAngle", &ASkyManager::SolarAltAngle, ReadOnly);
-        B.Property("SolarDeclination", &ASkyManager::SolarDeclination, ReadOnly);
-        B.Property("SolarAzimuth", &ASkyManager::SolarAzimuth, ReadOnly);
-        B.Property("SolarHRA", &ASkyManager::SolarHRA, ReadOnly);
-        B.Property("SiderealTime", &ASkyManager::SiderealTime, ReadOnly);
-        B.Property("LunarAltAngle", &ASkyManager::LunarAltAngle, ReadOnly);
-        B.Property("LunarHRA", &ASkyManager::LunarHRA, ReadOnly);
-        B.Property("LunarDeclination", &ASkyManager::LunarDeclination, ReadOnly);
-        B.Property("LunarAzimuth", &ASkyManager::LunarAzimuth, ReadOnly);
-        B.Property("LunarRightAsc", &ASkyManager::LunarRightAsc, ReadOnly);
-        B.Property("LunarElapsedDays", &ASkyManager::LunarElapsedDays, ReadOnly);
-        B.Property("JulianDateonTTscale", &ASkyManager::JulianDateonTTscale, ReadOnly);
-        B.Property("EcLongitude", &ASkyManager::EcLongitude, ReadOnly);
-        B.Property("EcLatitude", &ASkyManager::EcLatitude, ReadOnly);
-        B.Property("EcDistance", &ASkyManager::EcDistance, ReadOnly);
-        B.Property("EcDistanceRadii", &ASkyManager::EcDistanceRadii, ReadOnly);
-        B.Property("PartL", &ASkyManager::PartL, ReadOnly);
-        B.Property("PartM", &ASkyManager::PartM, ReadOnly);
-        B.Property("PartF", &ASkyManager::PartF, ReadOnly);
-        B.Property("LunarPhase_Fraction", &ASkyManager::LunarPhase_Fraction, ReadOnly);
-        B.Property("LunarPhase_Phase", &ASkyManager::LunarPhase_Phase, ReadOnly);
-        B.Property("LunarPhase_Angle", &ASkyManager::LunarPhase_Angle, ReadOnly);
-        B.Property("LunarParallax", &ASkyManager::LunarParallax, ReadOnly);
-        B.Property("LunarAngularRadius", &ASkyManager::LunarAngularRadius, ReadOnly);
-        B.Property("LunarAdjustedAngularRadious", &ASkyManager::LunarAdjustedAngularRadious, ReadOnly);
+        B.Property("moonIll_out", &ASkyManager::moonIll_out, Reflect::ReadOnly);
+        B.Property("moonP_out", &ASkyManager::moonP_out, Reflect::ReadOnly);
+        B.Property("moonBL_out", &ASkyManager::moonBL_out, Reflect::ReadOnly);
+        B.Property("moonPar_out", &ASkyManager::moonPar_out, Reflect::ReadOnly);
+        B.Property("SolarTime", &ASkyManager::SolarTime, Reflect::ReadOnly);
+        B.Property("LocalClockTime", &ASkyManager::LocalClockTime, Reflect::ReadOnly);
+        B.Property("TimeCorrection", &ASkyManager::TimeCorrection, Reflect::ReadOnly);
+        B.Property("DayOfYear", &ASkyManager::DayOfYear, Reflect::ReadOnly);
+        B.Property("EoT", &ASkyManager::EoT, Reflect::ReadOnly);
+        B.Property("SolarAltAngle", &ASkyManager::SolarAltAngle, Reflect::ReadOnly);
+        B.Property("SolarDeclination", &ASkyManager::SolarDeclination, Reflect::ReadOnly);
+        B.Property("SolarAzimuth", &ASkyManager::SolarAzimuth, Reflect::ReadOnly);
+        B.Property("SolarHRA", &ASkyManager::SolarHRA, Reflect::ReadOnly);
+        B.Property("SiderealTime", &ASkyManager::SiderealTime, Reflect::ReadOnly);
+        B.Property("LunarAltAngle", &ASkyManager::LunarAltAngle, Reflect::ReadOnly);
+        B.Property("LunarHRA", &ASkyManager::LunarHRA, Reflect::ReadOnly);
+        B.Property("LunarDeclination", &ASkyManager::LunarDeclination, Reflect::ReadOnly);
+        B.Property("LunarAzimuth", &ASkyManager::LunarAzimuth, Reflect::ReadOnly);
+        B.Property("LunarRightAsc", &ASkyManager::LunarRightAsc, Reflect::ReadOnly);
+        B.Property("LunarElapsedDays", &ASkyManager::LunarElapsedDays, Reflect::ReadOnly);
+        B.Property("JulianDateonTTscale", &ASkyManager::JulianDateonTTscale, Reflect::ReadOnly);
+        B.Property("EcLongitude", &ASkyManager::EcLongitude, Reflect::ReadOnly);
+        B.Property("EcLatitude", &ASkyManager::EcLatitude, Reflect::ReadOnly);
+        B.Property("EcDistance", &ASkyManager::EcDistance, Reflect::ReadOnly);
+        B.Property("EcDistanceRadii", &ASkyManager::EcDistanceRadii, Reflect::ReadOnly);
+        B.Property("PartL", &ASkyManager::PartL, Reflect::ReadOnly);
+        B.Property("PartM", &ASkyManager::PartM, Reflect::ReadOnly);
+        B.Property("PartF", &ASkyManager::PartF, Reflect::ReadOnly);
+        B.Property("LunarPhase_Fraction", &ASkyManager::LunarPhase_Fraction, Reflect::ReadOnly);
+        B.Property("LunarPhase_Phase", &ASkyManager::LunarPhase_Phase, Reflect::ReadOnly);
+        B.Property("LunarPhase_Angle", &ASkyManager::LunarPhase_Angle, Reflect::ReadOnly);
+        B.Property("LunarParallax", &ASkyManager::LunarParallax, Reflect::ReadOnly);
+        B.Property("LunarAngularRadius", &ASkyManager::LunarAngularRadius, Reflect::ReadOnly);
+        B.Property("LunarAdjustedAngularRadious", &ASkyManager::LunarAdjustedAngularRadious, Reflect::ReadOnly);
 
-        B.Function("CalculateMoonAngle", &ASkyManager::CalculateMoonAngle, FUNC_BlueprintCallable,
+        B.Function("CalculateMoonAngle", &ASkyManager::CalculateMoonAngle, Reflect::Callable,
             {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes", "Seconds", "moonIll2",
                 "moonAngle", "moonPhaseAngle", "moonPhaseShadowAngle", "moonBL2", "moonPar2", "SiderealTime2"});
-        B.Function("CalculateSunAngle", &ASkyManager::CalculateSunAngle, FUNC_BlueprintCallable,
+        B.Function("CalculateSunAngle", &ASkyManager::CalculateSunAngle, Reflect::Callable,
             {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes", "Seconds"});
-        B.Function("CalculateSunMoonAngle", &ASkyManager::CalculateSunMoonAngle, FUNC_BlueprintCallable,
+        B.Function("CalculateSunMoonAngle", &ASkyManager::CalculateSunMoonAngle, Reflect::Callable,
             {"Latitude2", "Longitude2", "TimeZone", "bIsDaylightSavingTime", "Year", "Month", "Day", "Hours", "Minutes", "Seconds"});
     });
     return Class;

@@ -9,7 +9,7 @@ UClass* USkyManagerFunctionLibrary::StaticClass()
 {
     static UClass* Class = DefineClass<USkyManagerFunctionLibrary>(
         "/Script/SkyPlugin", "SkyManagerFunctionLibrary", CLASS_None, [](TClassBuilder<USkyManagerFunctionLibrary>& B) {
-            B.Function("GetSkyManager", &USkyManagerFunctionLibrary::GetSkyManager, FUNC_Static | FUNC_BlueprintPure, {"WorldContextObject"});
+            B.Function("GetSkyManager", &USkyManagerFunctionLibrary::GetSkyManager, Reflect::Pure, {"WorldContextObject"});
         });
     return Class;
 }

@@ -5,14 +5,13 @@
 UScriptStruct* FTimeDate::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FTimeDate>("/Script/TimePlugin", "TimeDate", [](TStructBuilder<FTimeDate>& B) {
-        constexpr EPropertyFlags Flags = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-        B.Property("Year", &FTimeDate::Year, Flags);
-        B.Property("Month", &FTimeDate::Month, Flags);
-        B.Property("Day", &FTimeDate::Day, Flags);
-        B.Property("Hour", &FTimeDate::Hour, Flags);
-        B.Property("Minute", &FTimeDate::Minute, Flags);
-        B.Property("Second", &FTimeDate::Second, Flags);
-        B.Property("Millisecond", &FTimeDate::Millisecond, Flags);
+        B.Property("Year", &FTimeDate::Year, Reflect::Edit);
+        B.Property("Month", &FTimeDate::Month, Reflect::Edit);
+        B.Property("Day", &FTimeDate::Day, Reflect::Edit);
+        B.Property("Hour", &FTimeDate::Hour, Reflect::Edit);
+        B.Property("Minute", &FTimeDate::Minute, Reflect::Edit);
+        B.Property("Second", &FTimeDate::Second, Reflect::Edit);
+        B.Property("Millisecond", &FTimeDate::Millisecond, Reflect::Edit);
     });
     return Struct;
 }

@@ -41,33 +41,30 @@ TInt FloorToIntSaturated(float Value)
 UClass* ATimeManager::StaticClass()
 {
     static UClass* Class = DefineClass<ATimeManager>("/Script/TimePlugin", "TimeManager", CLASS_None, [](TClassBuilder<ATimeManager>& B) {
-        constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-        B.Property("bUseSystemTime", &ATimeManager::bUseSystemTime, Edit);
-        B.Property("bAutoTick", &ATimeManager::bAutoTick, Edit);
-        B.Property("bFreezeTime", &ATimeManager::bFreezeTime, Edit);
-        B.Property("CurrentLocalTime", &ATimeManager::CurrentLocalTime, Edit);
-        B.Property("Latitude", &ATimeManager::Latitude, Edit);
-        B.Property("Longitude", &ATimeManager::Longitude, Edit);
-        B.Property("OffsetUTC", &ATimeManager::OffsetUTC, Edit);
-        B.Property("bAllowDaylightSavings", &ATimeManager::bAllowDaylightSavings, Edit);
-        B.Property("TimeScaleMultiplier", &ATimeManager::TimeScaleMultiplier, Edit);
-        B.Property("OffsetDST", &ATimeManager::OffsetDST, CPF_BlueprintReadOnly);
-        B.Property("DayOfYear", &ATimeManager::DayOfYear, CPF_BlueprintReadOnly);
-        B.Property("bDaylightSavingsActive", &ATimeManager::bDaylightSavingsActive, CPF_BlueprintReadOnly);
-        B.Property("LSTM", &ATimeManager::LSTM, CPF_BlueprintReadOnly);
+        B.Property("bUseSystemTime", &ATimeManager::bUseSystemTime, Reflect::Edit);
+        B.Property("bAutoTick", &ATimeManager::bAutoTick, Reflect::Edit);
+        B.Property("bFreezeTime", &ATimeManager::bFreezeTime, Reflect::Edit);
+        B.Property("CurrentLocalTime", &ATimeManager::CurrentLocalTime, Reflect::Edit);
+        B.Property("Latitude", &ATimeManager::Latitude, Reflect::Edit);
+        B.Property("Longitude", &ATimeManager::Longitude, Reflect::Edit);
+        B.Property("OffsetUTC", &ATimeManager::OffsetUTC, Reflect::Edit);
+        B.Property("bAllowDaylightSavings", &ATimeManager::bAllowDaylightSavings, Reflect::Edit);
+        B.Property("TimeScaleMultiplier", &ATimeManager::TimeScaleMultiplier, Reflect::Edit);
+        B.Property("OffsetDST", &ATimeManager::OffsetDST, Reflect::ReadOnly);
+        B.Property("DayOfYear", &ATimeManager::DayOfYear, Reflect::ReadOnly);
+        B.Property("bDaylightSavingsActive", &ATimeManager::bDaylightSavingsActive, Reflect::ReadOnly);
+        B.Property("LSTM", &ATimeManager::LSTM, Reflect::ReadOnly);
 
-        constexpr EFunctionFlags Callable = FUNC_BlueprintCallable;
-        constexpr EFunctionFlags Pure = FUNC_BlueprintCallable | FUNC_BlueprintPure;
-        B.Function("GetDayOfYear", &ATimeManager::GetDayOfYear, Callable, {"time"});
-        B.Function("GetDayPhase", &ATimeManager::GetDayPhase, Pure);
-        B.Function("GetDaysInMonth", &ATimeManager::GetDaysInMonth, Callable, {"year", "month"});
-        B.Function("GetDaysInYear", &ATimeManager::GetDaysInYear, Callable, {"year"});
-        B.Function("GetElapsedDayInMinutes", &ATimeManager::GetElapsedDayInMinutes, Callable);
-        B.Function("GetYearPhase", &ATimeManager::GetYearPhase, Pure);
-        B.Function("IncrementTime", &ATimeManager::IncrementTime, Callable, {"in_deltaSeconds"});
-        B.Function("InitializeTime", &ATimeManager::InitializeTime, Callable, {"in_Time"});
-        B.Function("IsLeapYear", &ATimeManager::IsLeapYear, Callable, {"year"});
-        B.Function("SetCurrentLocalTime", &ATimeManager::SetCurrentLocalTime, Callable, {"in_Time"});
+        B.Function("GetDayOfYear", &ATimeManager::GetDayOfYear, Reflect::Callable, {"time"});
+        B.Function("GetDayPhase", &ATimeManager::GetDayPhase, Reflect::Pure);
+        B.Function("GetDaysInMonth", &ATimeManager::GetDaysInMonth, Reflect::Callable, {"year", "month"});
+        B.Function("GetDaysInYear", &ATimeManager::GetDaysInYear, Reflect::Callable, {"year"});
+        B.Function("GetElapsedDayInMinutes", &ATimeManager::GetElapsedDayInMinutes, Reflect::Callable);
+        B.Function("GetYearPhase", &ATimeManager::GetYearPhase, Reflect::Pure);
+        B.Function("IncrementTime", &ATimeManager::IncrementTime, Reflect::Callable, {"in_deltaSeconds"});
+        B.Function("InitializeTime", &ATimeManager::InitializeTime, Reflect::Callable, {"in_Time"});
+        B.Function("IsLeapYear", &ATimeManager::IsLeapYear, Reflect::Callable, {"year"});
+        B.Function("SetCurrentLocalTime", &ATimeManager::SetCurrentLocalTime, Reflect::Callable, {"in_Time"});
     });
     return Class;
 }

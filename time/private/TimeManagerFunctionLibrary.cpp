@@ -8,8 +8,7 @@ UClass* UTimeManagerFunctionLibrary::StaticClass()
 {
     static UClass* Class = DefineClass<UTimeManagerFunctionLibrary>(
         "/Script/TimePlugin", "TimeManagerFunctionLibrary", CLASS_None, [](TClassBuilder<UTimeManagerFunctionLibrary>& B) {
-            B.Function("GetTimeManager", &UTimeManagerFunctionLibrary::GetTimeManager, FUNC_Static | FUNC_BlueprintCallable | FUNC_BlueprintPure,
-                {"WorldContextObject"});
+            B.Function("GetTimeManager", &UTimeManagerFunctionLibrary::GetTimeManager, Reflect::Pure, {"WorldContextObject"});
         });
     return Class;
 }

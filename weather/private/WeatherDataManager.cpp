@@ -6,9 +6,8 @@ UClass* AWeatherDataManager::StaticClass()
 {
     static UClass* Class = DefineClass<AWeatherDataManager>(
         "/Script/WeatherDataPlugin", "WeatherDataManager", CLASS_None, [](TClassBuilder<AWeatherDataManager>& B) {
-            constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-            B.Property("bUseRealtimeWeatherData", &AWeatherDataManager::bUseRealtimeWeatherData, Edit);
-            B.Property("CurrentWeatherData", &AWeatherDataManager::CurrentWeatherData, Edit);
+            B.Property("bUseRealtimeWeatherData", &AWeatherDataManager::bUseRealtimeWeatherData, Reflect::Edit);
+            B.Property("CurrentWeatherData", &AWeatherDataManager::CurrentWeatherData, Reflect::Edit);
         });
     return Class;
 }

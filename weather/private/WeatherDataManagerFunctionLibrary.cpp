@@ -8,8 +8,7 @@ UClass* UWeatherDataManagerFunctionLibrary::StaticClass()
 {
     static UClass* Class = DefineClass<UWeatherDataManagerFunctionLibrary>(
         "/Script/WeatherDataPlugin", "WeatherDataManagerFunctionLibrary", CLASS_None, [](TClassBuilder<UWeatherDataManagerFunctionLibrary>& B) {
-            B.Function("GetWeatherDataManager", &UWeatherDataManagerFunctionLibrary::GetWeatherDataManager,
-                FUNC_Static | FUNC_BlueprintCallable | FUNC_BlueprintPure, {"WorldContextObject"});
+            B.Function("GetWeatherDataManager", &UWeatherDataManagerFunctionLibrary::GetWeatherDataManager, Reflect::Pure, {"WorldContextObject"});
         });
     return Class;
 }

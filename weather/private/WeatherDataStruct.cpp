@@ -6,17 +6,16 @@ UScriptStruct* FWeatherDataStruct::StaticStruct()
 {
     static UScriptStruct* Struct = DefineStruct<FWeatherDataStruct>(
         "/Script/WeatherDataPlugin", "WeatherDataStruct", [](TStructBuilder<FWeatherDataStruct>& B) {
-            constexpr EPropertyFlags Flags = CPF_EditAnywhere | CPF_BlueprintReadWrite;
-            B.Property("WindDirection", &FWeatherDataStruct::WindDirection, Flags);
-            B.Property("WindSpeed", &FWeatherDataStruct::WindSpeed, Flags);
-            B.Property("WindGustSpeed", &FWeatherDataStruct::WindGustSpeed, Flags);
-            B.Property("SunDirection", &FWeatherDataStruct::SunDirection, Flags);
-            B.Property("Humidity", &FWeatherDataStruct::Humidity, Flags);
-            B.Property("SeaLevelTemperature", &FWeatherDataStruct::SeaLevelTemperature, Flags);
-            B.Property("DewPoint", &FWeatherDataStruct::DewPoint, Flags);
-            B.Property("PrecipitationRate", &FWeatherDataStruct::PrecipitationRate, Flags);
-            B.Property("AirPressure", &FWeatherDataStruct::AirPressure, Flags);
-            B.Property("VisibilityDistance", &FWeatherDataStruct::VisibilityDistance, Flags);
+            B.Property("WindDirection", &FWeatherDataStruct::WindDirection, Reflect::Edit);
+            B.Property("WindSpeed", &FWeatherDataStruct::WindSpeed, Reflect::Edit);
+            B.Property("WindGustSpeed", &FWeatherDataStruct::WindGustSpeed, Reflect::Edit);
+            B.Property("SunDirection", &FWeatherDataStruct::SunDirection, Reflect::Edit);
+            B.Property("Humidity", &FWeatherDataStruct::Humidity, Reflect::Edit);
+            B.Property("SeaLevelTemperature", &FWeatherDataStruct::SeaLevelTemperature, Reflect::Edit);
+            B.Property("DewPoint", &FWeatherDataStruct::DewPoint, Reflect::Edit);
+            B.Property("PrecipitationRate", &FWeatherDataStruct::PrecipitationRate, Reflect::Edit);
+            B.Property("AirPressure", &FWeatherDataStruct::AirPressure, Reflect::Edit);
+            B.Property("VisibilityDistance", &FWeatherDataStruct::VisibilityDistance, Reflect::Edit);
         });
     return Struct;
 }
