@@ -1,9 +1,9 @@
 // The ocean manager's two height queries against a reference loop that evaluates
-// the same Gerstner sum inline (same float arithmetic, and the same per-slot
-// direction refresh), with one and with four wave clusters. Prints the ratio
+// the same Gerstner sum inline (same float arithmetic) with every wave direction
+// worked out beforehand, with one and with four wave clusters. Prints the ratio
 // query / reference of each pair at the end (target: at most 1.3). The four
-// clusters have different rotations, so every wave of them needs its direction
-// worked out again; a second reference with fixed directions shows that cost.
+// clusters have different rotations; a second reference that refreshes eight
+// directions shared by all clusters shows what such a cache would cost.
 
 #include "OceanManager.h"
 #include "world/Engine.h"
@@ -68,8 +68,8 @@ struct FReferenceDirection
     FVector Direction;
 };
 
-/// Per-slot directions, refreshed on a change of rotation or global direction (as in the
-/// ocean manager), or, when bHoisted, one fixed direction per wave worked out beforehand.
+/// One fixed direction per wave worked out beforehand, or, without bHoisted, eight per-slot
+/// directions shared by all clusters, refreshed on a change of rotation or global direction.
 struct FReference
 {
     std::vector<FReferenceWave> Waves;
@@ -194,10 +194,10 @@ void BM_GetWaveHeightValue(benchmark::State& State)
     }
 }
 
-void BM_ReferenceHeightValue(benchmark::State& State)
+void BM_ReferenceHeightValueHoisted(benchmark::State& State)
 {
     UseClusters(static_cast<int32>(State.range(0)));
-    FReference Reference = MakeReference(*GOcean, false);
+    FReference Reference = MakeReference(*GOcean, true);
     int32 Probe = 0;
     for (auto _ : State)
     {
@@ -212,17 +212,17 @@ BENCHMARK(BM_GetWaveHeight)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeight)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeightHoisted)->Arg(1)->Arg(4);
 BENCHMARK(BM_GetWaveHeightValue)->Arg(1)->Arg(4);
-BENCHMARK(BM_ReferenceHeightValue)->Arg(1)->Arg(4);
+BENCHMARK(BM_ReferenceHeightValueHoisted)->Arg(1)->Arg(4);
 
-void PrintRatio(const FRunReporter& Reporter, const char* Query, const char* Reference, int32 Clusters)
+void PrintRatio(const FRunReporter& Reporter, const char* Query, const char* Reference, int32 Clusters, bool bTarget)
 {
     const auto Find = [&](const char* Name) { return Reporter.Nanoseconds(std::string(Name) + "/" + std::to_string(Clusters)); };
     const double Ours = Find(Query);
     const double Theirs = Find(Reference);
     if (Ours > 0.0 && Theirs > 0.0)
     {
-        std::printf(
-            "%s, %d cluster(s): %.1f ns, reference %.1f ns, ratio %.3f (target at most 1.3)\n", Query + 3, Clusters, Ours, Theirs, Ours / Theirs);
+        std::printf("%s against %s, %d cluster(s): %.1f ns, reference %.1f ns, ratio %.3f%s\n", Query + 3, Reference + 3, Clusters, Ours, Theirs,
+            Ours / Theirs, bTarget ? " (target at most 1.3)" : "");
     }
 }
 
@@ -233,13 +233,16 @@ bool ReferenceMatchesQueries()
     for (int32 Clusters : {1, 4})
     {
         UseClusters(Clusters);
-        FReference Reference = MakeReference(*GOcean, false);
-        for (const FVector& P : GProbes)
+        for (bool bHoisted : {false, true})
         {
-            const FVector Sum = ReferenceSum<true>(Reference, P, ReferenceWaveTime());
-            const FVector Query = GOcean->GetWaveHeightValue(P, GWorld, false, false);
-            bSame &= Query == FVector(Sum.X, Sum.Y, Sum.Z + RestHeight);
-            bSame &= GOcean->GetWaveHeight(P, GWorld) == Sum.Z + RestHeight;
+            FReference Reference = MakeReference(*GOcean, bHoisted);
+            for (const FVector& P : GProbes)
+            {
+                const FVector Sum = ReferenceSum<true>(Reference, P, ReferenceWaveTime());
+                const FVector Query = GOcean->GetWaveHeightValue(P, GWorld, false, false);
+                bSame &= Query == FVector(Sum.X, Sum.Y, Sum.Z + RestHeight);
+                bSame &= GOcean->GetWaveHeight(P, GWorld) == Sum.Z + RestHeight;
+            }
         }
     }
     return bSame;
@@ -276,13 +279,13 @@ int main(int argc, char** argv)
 
     for (int32 Clusters : {1, 4})
     {
-        PrintRatio(Reporter, "BM_GetWaveHeight", "BM_ReferenceHeight", Clusters);
-        PrintRatio(Reporter, "BM_GetWaveHeightValue", "BM_ReferenceHeightValue", Clusters);
+        PrintRatio(Reporter, "BM_GetWaveHeight", "BM_ReferenceHeightHoisted", Clusters, true);
+        PrintRatio(Reporter, "BM_GetWaveHeightValue", "BM_ReferenceHeightValueHoisted", Clusters, true);
     }
-    // For comparison: a reference that never recomputes a direction.
+    // For comparison: a reference whose eight directions are shared by all clusters.
     for (int32 Clusters : {1, 4})
     {
-        PrintRatio(Reporter, "BM_GetWaveHeight", "BM_ReferenceHeightHoisted", Clusters);
+        PrintRatio(Reporter, "BM_GetWaveHeight", "BM_ReferenceHeight", Clusters, false);
     }
 
     UWorld::DestroyWorld(GWorld);

@@ -137,10 +137,19 @@ FVector AOceanManager::SumWaves(const FVector& Location, float WaveTime)
     {
         return FVector::ZeroVector;
     }
-    check(WaveDirectionCache.Num() == FWaveSetParameters::NumWaves);
-    FWaveDirectionCacheEntry* const Cache = WaveDirectionCache.GetData();
+    // Each cluster keeps its own directions, so clusters of different rotations do not
+    // evict each other's; the entries of clusters added later start not yet computed.
+    const int32 NumEntries = NumClusters * FWaveSetParameters::NumWaves;
+    if (WaveDirectionCache.Num() < NumEntries)
+    {
+        WaveDirectionCache.SetNum(NumEntries);
+    }
+    FWaveDirectionCacheEntry* Cache = WaveDirectionCache.GetData();
 
-    FVector Sum = FVector::ZeroVector;
+    // Only the components the flags ask for are summed; the others stay exactly 0.
+    float SumX = 0.f;
+    float SumY = 0.f;
+    float SumZ = 0.f;
     for (int32 ClusterIndex = 0; ClusterIndex < NumClusters; ++ClusterIndex)
     {
         const FWaveParameter& Cluster = WaveClusters[ClusterIndex];
@@ -150,12 +159,22 @@ FVector AOceanManager::SumWaves(const FVector& Location, float WaveTime)
         for (int32 Slot = 0; Slot < FWaveSetParameters::NumWaves; ++Slot)
         {
             const FWaveParameter& Offset = Offsets.GetWave(Slot);
-            Sum += CalculateGerstnerWave(Offset.Rotation + Cluster.Rotation, Offset.Length * Cluster.Length, ClusterAmplitude * Offset.Amplitude,
-                Offset.Steepness * Cluster.Steepness, GlobalWaveDirection, Location, Offset.TimeScale * Cluster.TimeScale * WaveTime, Cache[Slot],
-                bHorizontal, bVertical);
+            const FVector Wave = CalculateGerstnerWave(Offset.Rotation + Cluster.Rotation, Offset.Length * Cluster.Length,
+                ClusterAmplitude * Offset.Amplitude, Offset.Steepness * Cluster.Steepness, GlobalWaveDirection, Location,
+                Offset.TimeScale * Cluster.TimeScale * WaveTime, Cache[Slot], bHorizontal, bVertical);
+            if constexpr (bHorizontal)
+            {
+                SumX += Wave.X;
+                SumY += Wave.Y;
+            }
+            if constexpr (bVertical)
+            {
+                SumZ += Wave.Z;
+            }
         }
+        Cache += FWaveSetParameters::NumWaves;
     }
-    return Sum * (1.f / (static_cast<float>(FWaveSetParameters::NumWaves) * static_cast<float>(NumClusters)));
+    return FVector(SumX, SumY, SumZ) * (1.f / (static_cast<float>(FWaveSetParameters::NumWaves) * static_cast<float>(NumClusters)));
 }
 
 void AOceanManager::UpdateWaveDirection(FWaveDirectionCacheEntry& Cache, float Rotation, const FVector2D& GlobalDirection)

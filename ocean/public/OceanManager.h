@@ -85,7 +85,7 @@ public:
     TArray<FFloat16Color> HeightmapPixels;               // loaded heightmap, row by row, HeightmapWidth per row
     int32 HeightmapWidth = 0;                            // pixels; 0 while no pixels are loaded
     int32 HeightmapHeight = 0;                           // pixels; 0 while no pixels are loaded
-    TArray<FWaveDirectionCacheEntry> WaveDirectionCache; // one entry per wave slot, shared by all clusters
+    TArray<FWaveDirectionCacheEntry> WaveDirectionCache; // eight entries per wave cluster: cluster i's slots at 8i to 8i + 7
 
 private:
     /// SumGerstnerWaves for fixed flags.

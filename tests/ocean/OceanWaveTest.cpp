@@ -146,7 +146,7 @@ TEST_F(OceanWaveTest, ZeroGlobalDirectionHasNoDisplacement)
     EXPECT_EQ(Full(FVector(-4000.f, 123.f, RestHeight)), Wave);
 }
 
-TEST_F(OceanWaveTest, DirectionCacheHoldsOneEntryPerSlot)
+TEST_F(OceanWaveTest, DirectionCacheHoldsEightEntriesPerCluster)
 {
     ASSERT_EQ(Ocean->WaveDirectionCache.Num(), 8);
     for (const FWaveDirectionCacheEntry& Entry : Ocean->WaveDirectionCache)
@@ -161,11 +161,29 @@ TEST_F(OceanWaveTest, DirectionCacheHoldsOneEntryPerSlot)
     EXPECT_NEAR(First.Direction.Y, -0.951057f, 1e-6f);
     EXPECT_EQ(First.Direction.Z, 0.f);
     EXPECT_EQ(Ocean->WaveDirectionCache[1].CachedRotation, -0.05f + 0.45f);
+
+    // Clusters of different rotations keep their own entries, so a second query finds every
+    // direction it needs already computed.
+    Ocean->WaveClusters = FourClusters;
+    Full(Probe);
+    Full(Probe);
+    ASSERT_EQ(Ocean->WaveDirectionCache.Num(), 32);
+    const FWaveSetParameters BuiltIn;
+    for (int32 Cluster = 0; Cluster < 4; ++Cluster)
+    {
+        for (int32 Slot = 0; Slot < 8; ++Slot)
+        {
+            SCOPED_TRACE(Cluster * 8 + Slot);
+            const FWaveDirectionCacheEntry& Entry = Ocean->WaveDirectionCache[Cluster * 8 + Slot];
+            EXPECT_EQ(Entry.CachedRotation, BuiltIn.GetWave(Slot).Rotation + FourClusters[Cluster].Rotation);
+            EXPECT_EQ(Entry.CachedGlobalDirection, FVector2D(0.f, 1.f));
+        }
+    }
 }
 
 TEST_F(OceanWaveTest, ResultsDoNotDependOnTheCache)
 {
-    // Thrash the shared cache with clusters of other rotations, then come back.
+    // Fill the cache with clusters of other rotations, then come back to one.
     const FVector Fresh = Full(Probe);
     Ocean->WaveClusters = FourClusters;
     Full(Probe);
