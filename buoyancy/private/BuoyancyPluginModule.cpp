@@ -1,4 +1,5 @@
 #include "BuoyancyComponent.h"
+#include "WaterHeightmapComponent.h"
 #include "object/ModuleManager.h"
 
 namespace
@@ -12,6 +13,6 @@ public:
     bool IsGameModule() const override { return true; }
 };
 
-const FModuleRegistration GBuoyancyPluginModule(
-    "BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); }, {&UBuoyancyComponent::StaticClass});
+const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
+    {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass});
 } // namespace
