@@ -1,4 +1,5 @@
 #include "BuoyancyComponent.h"
+#include "BuoyantMeshComponent.h"
 #include "WaterHeightmapComponent.h"
 #include "object/ModuleManager.h"
 
@@ -14,5 +15,5 @@ public:
 };
 
 const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
-    {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass});
+    {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass, &UBuoyantMeshComponent::StaticClass});
 } // namespace
