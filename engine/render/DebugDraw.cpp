@@ -3,6 +3,7 @@
 #include "world/World.h"
 
 #include <deque>
+#include <mutex>
 #include <unordered_map>
 
 namespace
@@ -12,6 +13,7 @@ constexpr size_t MaxRecordsPerWorld = 65536;
 
 struct FDebugDrawStore
 {
+    std::mutex Mutex; // scene proxies add from the rendering thread
     std::unordered_map<const UWorld*, std::deque<FDebugDrawRecord>> Records;
     bool bSubscribed = false;
 };
@@ -22,7 +24,10 @@ FDebugDrawStore& Store()
     if (!Instance.bSubscribed)
     {
         Instance.bSubscribed = true;
-        FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) { Store().Records.erase(World); });
+        FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) {
+            std::lock_guard Lock(Store().Mutex);
+            Store().Records.erase(World);
+        });
     }
     return Instance;
 }
@@ -38,15 +43,10 @@ bool IsAlive(const FDebugDrawRecord& Record, float Now)
     return Now - Record.RecordedAt <= Life;
 }
 
-[[maybe_unused]] void Record(const UWorld* World, FDebugDrawRecord Shape)
+/// Drops what died by Now, then appends Shape; the caller holds the store's lock.
+void Append(std::deque<FDebugDrawRecord>& Records, const FDebugDrawRecord& Shape, float Now)
 {
-    if (!World)
-    {
-        return;
-    }
-    Shape.RecordedAt = World->GetTimeSeconds();
-    std::deque<FDebugDrawRecord>& Records = Store().Records[World];
-    while (!Records.empty() && !IsAlive(Records.front(), Shape.RecordedAt))
+    while (!Records.empty() && !IsAlive(Records.front(), Now))
     {
         Records.pop_front();
     }
@@ -56,38 +56,67 @@ bool IsAlive(const FDebugDrawRecord& Record, float Now)
     }
     Records.push_back(Shape);
 }
+
+[[maybe_unused]] void Record(const UWorld* World, FDebugDrawRecord Shape)
+{
+    if (!World)
+    {
+        return;
+    }
+    Shape.RecordedAt = World->GetTimeSeconds();
+    FDebugDrawStore& Instance = Store();
+    std::lock_guard Lock(Instance.Mutex);
+    Append(Instance.Records[World], Shape, Shape.RecordedAt);
+}
 } // namespace
 
 #if !UE_BUILD_SHIPPING
 void DrawDebugLine(const UWorld* World, const FVector& LineStart, const FVector& LineEnd, const FColor& Color, bool bPersistentLines, float LifeTime,
     uint8 DepthPriority, float Thickness)
 {
-    Record(World, {EDebugShape::Line, LineStart, LineEnd, 0.f, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(World, {EDebugShape::Line, LineStart, LineEnd, 0.f, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f, 0, INDEX_NONE});
 }
 
 void DrawDebugPoint(
     const UWorld* World, const FVector& Position, float Size, const FColor& PointColor, bool bPersistentLines, float LifeTime, uint8 DepthPriority)
 {
-    Record(World, {EDebugShape::Point, Position, Position, Size, 0, PointColor, bPersistentLines, LifeTime, DepthPriority, 0.f, 0.f});
+    Record(World, {EDebugShape::Point, Position, Position, Size, 0, PointColor, bPersistentLines, LifeTime, DepthPriority, 0.f, 0.f, 0, INDEX_NONE});
 }
 
 void DrawDebugSphere(const UWorld* World, const FVector& Center, float Radius, int32 Segments, const FColor& Color, bool bPersistentLines,
     float LifeTime, uint8 DepthPriority, float Thickness)
 {
-    Record(World, {EDebugShape::Sphere, Center, Center, Radius, Segments, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(World,
+        {EDebugShape::Sphere, Center, Center, Radius, Segments, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f, 0, INDEX_NONE});
 }
 
 void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, const FVector& LineEnd, float ArrowSize, const FColor& Color,
     bool bPersistentLines, float LifeTime, uint8 DepthPriority, float Thickness)
 {
-    Record(
-        World, {EDebugShape::DirectionalArrow, LineStart, LineEnd, ArrowSize, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(World, {EDebugShape::DirectionalArrow, LineStart, LineEnd, ArrowSize, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f,
+                      0, INDEX_NONE});
 }
 #endif
+
+void AddDebugDrawRecords(const UWorld* World, const TArray<FDebugDrawRecord>& Shapes)
+{
+    if (!World)
+    {
+        return;
+    }
+    FDebugDrawStore& Instance = Store();
+    std::lock_guard Lock(Instance.Mutex);
+    std::deque<FDebugDrawRecord>& Records = Instance.Records[World];
+    for (const FDebugDrawRecord& Shape : Shapes)
+    {
+        Append(Records, Shape, Shape.RecordedAt);
+    }
+}
 
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
 {
     TArray<FDebugDrawRecord> Out;
+    std::lock_guard Lock(Store().Mutex);
     const auto Found = Store().Records.find(World);
     if (Found == Store().Records.end() || !World)
     {
@@ -106,5 +135,6 @@ TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
 
 void FlushPersistentDebugLines(const UWorld* World)
 {
+    std::lock_guard Lock(Store().Mutex);
     Store().Records.erase(World);
 }

@@ -28,8 +28,10 @@ struct FDebugDrawRecord
     bool bPersistent = false;            // stays until cleared
     float LifeTime = -1.f;               // s; negative or 0 for one frame
     uint8 DepthPriority = 0;
-    float Thickness = 0.f;  // cm
-    float RecordedAt = 0.f; // world time when drawn, s
+    float Thickness = 0.f;        // cm
+    float RecordedAt = 0.f;       // world time when drawn, s
+    uint32 SceneProxyId = 0;      // component id of the scene proxy that drew it; 0 when drawn on the game thread
+    int32 ViewIndex = INDEX_NONE; // the view a scene proxy drew it for
 };
 
 #if UE_BUILD_SHIPPING
@@ -51,6 +53,9 @@ void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, co
     bool bPersistentLines = false, float LifeTime = -1.f, uint8 DepthPriority = 0, float Thickness = 0.f);
 #endif
 
+/// Adds shapes drawn on the render side, each stamped with its own RecordedAt; any thread.
+/// Kept in shipping builds, where proxies still draw.
+void AddDebugDrawRecords(const UWorld* World, const TArray<FDebugDrawRecord>& Shapes);
 /// Shapes recorded for World that are still alive at its current time, oldest first.
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World);
 /// Forgets every shape recorded for World.
