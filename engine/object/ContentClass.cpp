@@ -31,6 +31,13 @@ FAssetLoaders::FLoadCache& ClassAssetCache()
     return *Cache;
 }
 
+// Every content class ever made: classes, like native ones, live as long as the process.
+std::vector<UClass*>& AllContentClasses()
+{
+    static std::vector<UClass*>* Classes = new std::vector<UClass*>();
+    return *Classes;
+}
+
 FImportContext MakeClassAssetContext(const std::filesystem::path& Directory)
 {
     FImportContext Context;
@@ -203,6 +210,7 @@ UClass* FDefiner::Define(FDefinition& Definition, std::vector<std::string>& Chai
         return nullptr;
     }
     auto* Class = new UClass(FName(Definition.Name.c_str()), FString(ContentPackage), Parent, CLASS_Content, Parent->GetConstructor());
+    AllContentClasses().push_back(Class);
     auto Defaults = std::make_unique<UClass::FContentDefaults>();
     if (const UClass::FContentDefaults* Inherited = Parent->GetContentDefaults())
     {
@@ -308,12 +316,10 @@ bool FContentClasses::Define(
 void FContentClasses::Undefine(const std::vector<UClass*>& Created)
 {
     // Classes taken back stay allocated, unnamed: objects made from them may still point at them.
-    static std::vector<UClass*>* Retired = new std::vector<UClass*>();
     for (auto Class = Created.rbegin(); Class != Created.rend(); ++Class)
     {
         FTypeRegistry::Get().Unregister(*Class);
         (*Class)->GetDefaultObject()->MarkPendingKill();
         (*Class)->ForgetDefaultObject();
-        Retired->push_back(*Class);
     }
 }
