@@ -33,6 +33,7 @@ enum EPropertyFlags : uint64
     CPF_ReturnParm = 1ull << 9, // the return value
     CPF_ConstParm = 1ull << 10,
     CPF_ReferenceParm = 1ull << 11,
+    CPF_SaveGame = 1ull << 12, // kept in saved games
 };
 constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B)
 {

@@ -21,6 +21,10 @@ namespace Reflect
 {
 /// Editable in content and readable and writable from script.
 inline constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+/// As Edit, and kept in saved games.
+inline constexpr EPropertyFlags EditSaveGame = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_SaveGame;
+/// Editable in content, not visible to script.
+inline constexpr EPropertyFlags EditOnly = CPF_EditAnywhere;
 /// As Edit, shown among the advanced settings.
 inline constexpr EPropertyFlags EditAdvanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
 /// Editable in content, readable from script only.
