@@ -112,25 +112,25 @@ UClass* ALXBullet::StaticClass()
         B.Property("MaxPoolSize", &ALXBullet::MaxPoolSize, Edit);
         B.Property("Pooled", &ALXBullet::Pooled, Internal);
 
-        B.Function("CollisionFilter", &ALXBullet::CollisionFilter, FUNC_BlueprintNativeEvent, {"HitResult"});
-        B.Function("Deactivate", &ALXBullet::Deactivate, Callable | FUNC_BlueprintAuthorityOnly);
+        B.Function("CollisionFilter", &ALXBullet::CollisionFilter, NativeEvent, {"HitResult"});
+        B.Function("Deactivate", &ALXBullet::Deactivate, CallableAuthorityOnly);
         B.Function("DeactivationBroadcast", &ALXBullet::DeactivationBroadcast, ReliableMulticast);
-        B.Function("GetAirDensity", &ALXBullet::GetAirDensity, FUNC_BlueprintNativeEvent, {"World", "Location"});
-        B.Function("GetSpeedOfSound", &ALXBullet::GetSpeedOfSound, FUNC_BlueprintNativeEvent, {"World", "Location"});
-        B.Function("GetWind", &ALXBullet::GetWind, FUNC_BlueprintNativeEvent, {"World", "Location"});
+        B.Function("GetAirDensity", &ALXBullet::GetAirDensity, NativeEvent, {"World", "Location"});
+        B.Function("GetSpeedOfSound", &ALXBullet::GetSpeedOfSound, NativeEvent, {"World", "Location"});
+        B.Function("GetWind", &ALXBullet::GetWind, NativeEvent, {"World", "Location"});
         const std::initializer_list<const char*> ImpactParams = {"Ricochet", "PassedThrough", "Location", "IncomingVelocity", "Normal",
             "ExitLocation", "ExitVelocity", "Impulse", "PenetrationDepth", "Actor", "Component", "BoneName", "PhysMaterial", "HitResult"};
-        B.Function("OnImpact", &ALXBullet::OnImpact, FUNC_BlueprintNativeEvent | FUNC_BlueprintAuthorityOnly, ImpactParams);
-        B.Function("OnNetPredictedImpact", &ALXBullet::OnNetPredictedImpact, FUNC_BlueprintNativeEvent | FUNC_BlueprintCosmetic, ImpactParams);
-        B.Function("OnTrace", &ALXBullet::OnTrace, FUNC_BlueprintImplementableEvent, {"StartLocation", "EndLocation"});
-        B.Function("OnTrajectoryUpdateReceived", &ALXBullet::OnTrajectoryUpdateReceived, FUNC_BlueprintImplementableEvent,
-            {"Location", "OldVelocity", "NewVelocity"});
+        B.Function("OnImpact", &ALXBullet::OnImpact, NativeEvent | FUNC_BlueprintAuthorityOnly, ImpactParams);
+        B.Function("OnNetPredictedImpact", &ALXBullet::OnNetPredictedImpact, NativeEvent | FUNC_BlueprintCosmetic, ImpactParams);
+        B.Function("OnTrace", &ALXBullet::OnTrace, ImplementableEvent, {"StartLocation", "EndLocation"});
+        B.Function(
+            "OnTrajectoryUpdateReceived", &ALXBullet::OnTrajectoryUpdateReceived, ImplementableEvent, {"Location", "OldVelocity", "NewVelocity"});
         B.Function("ReactivationBroadcast", &ALXBullet::ReactivationBroadcast, ReliableMulticast,
             {"NewLocation", "NewVelocity", "BulletOwner", "BulletInstigator"});
         const std::initializer_list<const char*> SpawnParams = {"BulletClass", "BulletOwner", "BulletInstigator", "BulletLocation", "BulletVelocity"};
         B.Function("Spawn", &ALXBullet::Spawn, Callable, SpawnParams);
         B.Function("SpawnWithExactVelocity", &ALXBullet::SpawnWithExactVelocity, Callable, SpawnParams);
-        B.Function("UpdateVelocity", &ALXBullet::UpdateVelocity, FUNC_BlueprintNativeEvent, {"World", "Location", "PreviousVelocity", "DeltaTime"});
+        B.Function("UpdateVelocity", &ALXBullet::UpdateVelocity, NativeEvent, {"World", "Location", "PreviousVelocity", "DeltaTime"});
         B.Function("VelocityChangeBroadcast", &ALXBullet::VelocityChangeBroadcast, UnreliableMulticast, {"NewLocation", "NewVelocity"});
         B.Function("VelocityChangeBroadcastReliable", &ALXBullet::VelocityChangeBroadcastReliable, ReliableMulticast, {"NewLocation", "NewVelocity"});
     });

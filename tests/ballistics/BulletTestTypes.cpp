@@ -28,6 +28,8 @@ ATestBullet::ATestBullet()
 void ATestBullet::BeginPlay()
 {
     ++BeginPlays;
+    VelocityAtBeginPlay = Velocity;
+    StreamAtBeginPlay = RandomStream;
     Super::BeginPlay();
 }
 
@@ -57,5 +59,6 @@ ATestNetBullet::ATestNetBullet()
 {
     bReplicates = true;
     SafeDelay = 0.2f;
-    bHidden = false;
+    RicochetProbability = 0.5f;
+    RicochetProbabilityGrazing = 0.5f;
 }

@@ -32,7 +32,9 @@ public:
     ATestBullet();
 
     std::vector<FImpactRecord> Impacts; // every impact event, in order
-    int32 BeginPlays = 0;               // content BeginPlay events
+    int32 BeginPlays = 0;               // BeginPlay calls
+    FVector VelocityAtBeginPlay;        // at the last BeginPlay
+    FRandomStream StreamAtBeginPlay;    // at the last BeginPlay
 
     void BeginPlay() override;
     void OnImpact_Implementation(bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal, FVector ExitLocation,
@@ -43,7 +45,7 @@ public:
         FName BoneName, UPhysicalMaterial* PhysMaterial, FHitResult HitResult) override;
 };
 
-/// A replicated bullet class whose defaults differ from the base class's.
+/// A replicated bullet class whose defaults differ from the base class's, with even ricochet odds.
 class ATestNetBullet : public ATestBullet
 {
 public:
