@@ -21,6 +21,8 @@ namespace Reflect
 {
 /// Editable in content and readable and writable from script.
 inline constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+/// Editable in content, not visible to script.
+inline constexpr EPropertyFlags EditOnly = CPF_EditAnywhere;
 /// As Edit, shown among the advanced settings.
 inline constexpr EPropertyFlags EditAdvanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
 /// Editable in content, readable from script only.
@@ -33,6 +35,10 @@ inline constexpr EPropertyFlags ReadOnly = CPF_BlueprintReadOnly;
 inline constexpr EPropertyFlags Visible = CPF_VisibleAnywhere | CPF_BlueprintReadOnly;
 /// Reflected for collection and replication only.
 inline constexpr EPropertyFlags Internal = CPF_None;
+/// As Edit, and kept by saved games.
+inline constexpr EPropertyFlags EditSaveGame = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_SaveGame;
+/// A multicast delegate that content and native code bind to.
+inline constexpr EPropertyFlags Assignable = CPF_BlueprintAssignable;
 
 /// A script-callable function.
 inline constexpr EFunctionFlags Callable = FUNC_BlueprintCallable;
