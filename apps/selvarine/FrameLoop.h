@@ -20,7 +20,9 @@ public:
 
     /// Number of frames Settings runs: Seconds * FramesPerSecond, rounded.
     static int64 NumFrames(const FSettings& Settings);
-    /// Ticks World frame by frame. After each frame that reaches a whole second of loop
-    /// time, calls OnSecond (which may be empty). Returns the frames run.
-    static int64 Run(UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond);
+    /// Ticks World frame by frame, calling OnFrame (which may be empty) after each. After each
+    /// frame that reaches a whole second of loop time, calls OnSecond (which may be empty).
+    /// Returns the frames run.
+    static int64 Run(
+        UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond, const std::function<void(UWorld&)>& OnFrame = {});
 };

@@ -4,6 +4,7 @@
 
 #include "object/Class.h"
 #include "object/PropertyTypes.h"
+#include "physics/CollisionChannel.h"
 #include "world/Actor.h"
 #include "world/SceneComponent.h"
 #include "world/World.h"
@@ -87,6 +88,7 @@ private:
     UClass* ReadClass(const FJson& Entry, const std::string& Pointer, UClass* BaseClass, const char* What);
 
     bool ReadWorldSettings(const FJson& Settings, const std::string& Pointer);
+    bool ReadChannels(const FJson& Channels, const std::string& Pointer);
     bool SpawnActor(const FJson& Entry, const std::string& Pointer);
     bool ReadTransform(const FJson& Entry, const std::string& Pointer, FTransform& OutTransform);
     bool BuildActor(const FPendingActor& Item);
@@ -240,7 +242,12 @@ void FLevelBuilder::Finish()
 
 bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const std::string& Pointer)
 {
-    if (!RequireObject(Settings, Pointer, "\"world\"") || !CheckKeys(Settings, Pointer, "\"world\"", {"gravityZ"}))
+    if (!RequireObject(Settings, Pointer, "\"world\"") || !CheckKeys(Settings, Pointer, "\"world\"", {"gravityZ", "channels"}))
+    {
+        return false;
+    }
+    if (const auto Channels = Settings.find("channels");
+        Channels != Settings.end() && !ReadChannels(*Channels, FJsonSource::Child(Pointer, "channels")))
     {
         return false;
     }
@@ -260,6 +267,51 @@ bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const std::string& 
         World.SetGravityZ(static_cast<float>(GravityZ));
         Error.Property.clear();
     }
+    return true;
+}
+
+// "channels": { "ECC_GameTraceChannel4": { "name": "FishObstacle", "defaultResponse": "ECR_Ignore" } }
+bool FLevelBuilder::ReadChannels(const FJson& Channels, const std::string& Pointer)
+{
+    if (!RequireObject(Channels, Pointer, "\"channels\""))
+    {
+        return false;
+    }
+    for (const auto& [Key, Setting] : Channels.items())
+    {
+        const std::string ChannelPointer = FJsonSource::Child(Pointer, Key);
+        Error.Property = "channels." + Key;
+        int64 Channel = 0;
+        std::string Message;
+        if (!ImportEnumJson(StaticEnum<ECollisionChannel>(), FJson(Key), Channel, Message))
+        {
+            return Fail(ChannelPointer, Message);
+        }
+        if (!RequireObject(Setting, ChannelPointer, "a channel setting") ||
+            !CheckKeys(Setting, ChannelPointer, "a channel setting", {"name", "defaultResponse"}))
+        {
+            return false;
+        }
+        const ECollisionChannel Typed = static_cast<ECollisionChannel>(Channel);
+        if (const auto Name = Setting.find("name"); Name != Setting.end())
+        {
+            if (!Name->is_string() || Name->get<std::string>().empty())
+            {
+                return Fail(FJsonSource::Child(ChannelPointer, "name"), "a channel name must be a non-empty string");
+            }
+            FCollisionChannelSettings::SetDisplayName(Typed, FName(Name->get<std::string>().c_str()));
+        }
+        if (const auto Response = Setting.find("defaultResponse"); Response != Setting.end())
+        {
+            int64 Value = 0;
+            if (!ImportEnumJson(StaticEnum<ECollisionResponse>(), *Response, Value, Message))
+            {
+                return Fail(FJsonSource::Child(ChannelPointer, "defaultResponse"), Message);
+            }
+            FCollisionChannelSettings::SetDefaultResponse(Typed, static_cast<ECollisionResponse>(Value));
+        }
+    }
+    Error.Property.clear();
     return true;
 }
 
@@ -573,6 +625,8 @@ bool FHostLevel::Load(const std::string& Path, FLevelError& OutError)
         OutError.Line = ParseLine;
         return false;
     }
+    // Channel settings are the project's; each level states its own, from the engine defaults.
+    FCollisionChannelSettings::Reset();
     World = UWorld::CreateWorld(EWorldType::Game);
     const std::filesystem::path AssetRoot = std::filesystem::absolute(std::filesystem::path(Path)).parent_path();
     Resolver = std::make_unique<FObjectResolver>(*World, AssetRoot);

@@ -11,8 +11,10 @@
 #include "world/Engine.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -71,7 +73,33 @@ int RunLevel(const FHostCommand& Command, FHostLevel& Level)
     const int32 Actors = Level.GetNumLevelActors();
     std::cout << "selvarine: " << Command.LevelPath << ": " << Actors << (Actors == 1 ? " actor" : " actors") << ", running " << Command.Loop.Seconds
               << " s at " << Command.Loop.FramesPerSecond << " frames per second" << std::endl;
-    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, [](UWorld& World) { std::cout << FStatusLine::Compose(World) << std::endl; });
+    // On-screen messages are gathered every frame, so a short one is not missed, and each new
+    // one is printed once, after the next status line.
+    uint64 LastSerial = 0;
+    std::vector<std::string> NewMessages;
+    const auto GatherMessages = [&LastSerial, &NewMessages](UWorld&) {
+        const TArray<FOnScreenDebugMessage>& Messages = GEngine->GetOnScreenDebugMessages();
+        uint64 Newest = LastSerial;
+        for (int32 Index = Messages.Num() - 1; Index >= 0; --Index)
+        {
+            if (Messages[Index].Serial > LastSerial)
+            {
+                NewMessages.push_back(Messages[Index].Text.ToStdString());
+                Newest = std::max(Newest, Messages[Index].Serial);
+            }
+        }
+        LastSerial = Newest;
+    };
+    const auto PrintStatus = [&NewMessages](UWorld& World) {
+        std::cout << FStatusLine::Compose(World) << "\n";
+        for (const std::string& Text : NewMessages)
+        {
+            std::cout << "message: " << FStatusLine::Printable(Text) << "\n";
+        }
+        NewMessages.clear();
+        std::cout << std::flush;
+    };
+    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, PrintStatus, GatherMessages);
     return 0;
 }
 

@@ -94,6 +94,11 @@ void UFunction::Invoke(UObject* Target, void* Params) const
 {
     check(static_cast<bool>(Thunk));
     check(Target != nullptr || HasAnyFunctionFlags(FUNC_Static));
+    // Authority-only functions do nothing on a machine without authority, as their events do.
+    if (Target && HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly) && !Target->HasScriptAuthority())
+    {
+        return;
+    }
     Thunk(Target, Params);
 }
 

@@ -135,6 +135,7 @@ public:
     /// The return value, or null for a function without one.
     FProperty* GetReturnProperty() const { return ReturnProperty; }
     /// Calls the function on Target (ignored for a static function) with a filled parameter block.
+    /// An authority-only function does nothing on a Target without authority.
     void Invoke(UObject* Target, void* Params) const;
     /// Runs the validation of a server call; true when there is none.
     bool Validate(UObject* Target, void* Params) const;

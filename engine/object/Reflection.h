@@ -134,6 +134,8 @@ public:
         TValue TOwner::*OwnMember = Member;
         return Target.AddProperty(MakeProperty<TValue>(FName(Name), MemberOffset(OwnMember), Flags));
     }
+    /// Registers a property built by hand, such as one element of a fixed array under its own name.
+    FProperty& Property(std::unique_ptr<FProperty> Built) { return Target.AddProperty(std::move(Built)); }
 
 protected:
     UStruct& Target;

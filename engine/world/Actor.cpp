@@ -345,12 +345,14 @@ ENetMode AActor::GetNetMode() const
 
 void AActor::SetLifeSpan(float InLifespan)
 {
+    InitialLifeSpan = InLifespan;
     UWorld* World = GetWorld();
     if (!World || IsPendingKill())
     {
         return;
     }
-    if (InLifespan > 0.f)
+    // A copy without authority never expires on its own; its authority decides.
+    if (InLifespan > 0.f && HasAuthority())
     {
         World->GetTimerManager().SetTimer(TimerHandle_LifeSpanExpired, this, &AActor::LifeSpanExpired, InLifespan);
     }
@@ -423,10 +425,13 @@ void AActor::BeginPlay()
         }
     }
     ReceiveBeginPlay();
+    bActorHasBegunPlay = true;
 }
 
 void AActor::EndPlay(EEndPlayReason::Type EndPlayReason)
 {
+    // Cleared first, so an actor taken out of play and reused runs BeginPlay again.
+    bActorHasBegunPlay = false;
     ReceiveEndPlay(EndPlayReason);
     const TArray<UActorComponent*> Components = OwnedComponents;
     for (UActorComponent* Component : Components)
@@ -477,7 +482,6 @@ void AActor::DispatchBeginPlay()
     RegisterActorTickFunctions();
     BeginPlay();
     bActorBeginningPlay = false;
-    bActorHasBegunPlay = true;
 }
 
 void AActor::RegisterActorTickFunctions()
@@ -504,6 +508,7 @@ void AActor::RouteEndPlay(EEndPlayReason::Type EndPlayReason)
     {
         EndPlay(EndPlayReason);
     }
+    bActorHasBegunPlay = false;
     const TArray<UActorComponent*> Components = OwnedComponents;
     for (UActorComponent* Component : Components)
     {

@@ -124,7 +124,7 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
         &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct, &FBodyInstance::StaticStruct, &FConstraintInstance::StaticStruct,
-        &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct, &FSkeletalMeshBone::StaticStruct},
+        &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct, &FSkeletalMeshBone::StaticStruct, &FCollisionResponseContainer::StaticStruct},
     {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>, &StaticEnum<ECollisionChannel>,
         &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
         &StaticEnum<ERichCurveInterpMode>, &StaticEnum<ESkinnedBodyShape>});

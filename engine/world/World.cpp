@@ -4,6 +4,7 @@
 #include "physics/PhysicsScene.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/Engine.h"
 #include "world/Level.h"
 #include "world/PhysicsVolume.h"
 #include "world/PlayerController.h"
@@ -167,6 +168,10 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
         TickTaskManager.EndFrame();
     }
     bInTick = false;
+    if (GEngine)
+    {
+        GEngine->TickOnScreenDebugMessages(this, DeltaSeconds);
+    }
     CollectGarbageWithWorlds();
 }
 
