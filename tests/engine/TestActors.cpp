@@ -29,7 +29,7 @@ UClass* ATestActor::StaticClass()
         B.Property("Record", &ATestActor::Record, CPF_EditAnywhere);
         B.Property("Friend", &ATestActor::Friend, CPF_EditAnywhere).SetRepCondition(COND_InitialOnly);
         B.Function("AddSpeed", &ATestActor::AddSpeed, FUNC_BlueprintCallable, {"Amount", "OutScaled"});
-        B.Function("Accelerate", &ATestActor::Accelerate, FUNC_BlueprintCallable | FUNC_BlueprintAuthorityOnly, {"Amount"});
+        B.Function("Accelerate", &ATestActor::Accelerate, Reflect::CallableAuthorityOnly, {"Amount"});
         B.Function("OnHit", &ATestActor::OnHit, FUNC_BlueprintNativeEvent, {"Damage"});
         B.Function("OnNoticed", &ATestActor::OnNoticed, FUNC_BlueprintImplementableEvent, {"Level"});
         B.Function("ServerOnly", &ATestActor::ServerOnly, FUNC_BlueprintNativeEvent | FUNC_BlueprintAuthorityOnly);
