@@ -74,8 +74,9 @@ TEST(ActorLifecycleTest, LifeSpanIsStoredAndTimedOnlyWithAuthority)
     EXPECT_FLOAT_EQ(Copy->InitialLifeSpan, 0.5f);
     EXPECT_FLOAT_EQ(Copy->GetLifeSpan(), 0.f);
 
+    const TWeakObjectPtr<ATestActor> AuthorityAlive(Authority);
     World.Tick(0.25f, 3);
-    EXPECT_TRUE(Authority->IsActorBeingDestroyed());
+    EXPECT_FALSE(AuthorityAlive.IsValid()) << "its life span ran out";
     EXPECT_FALSE(Copy->IsActorBeingDestroyed());
 
     ATestActor* Cleared = World.Spawn<ATestActor>();
