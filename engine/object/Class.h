@@ -75,6 +75,9 @@ struct FStructOps
     void (*Destruct)(void* Value) = nullptr;
     void (*Copy)(void* Dest, const void* Src) = nullptr;
     bool (*Equals)(const void* A, const void* B) = nullptr; // null: compare field by field
+    /// Own text form of the value; null: the fields by name (or all fields in order).
+    bool (*ImportJson)(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) = nullptr;
+    nlohmann::json (*ExportJson)(const void* Value) = nullptr;
 };
 
 /// A reflected plain structure ("WaveParameter" for FWaveParameter).
@@ -84,6 +87,12 @@ public:
     UScriptStruct(FName InName, FString InPackage, FStructOps InOps) : UStruct(InName, std::move(InPackage)), Ops(InOps) {}
 
     const FStructOps& GetOps() const { return Ops; }
+    /// Registration: gives the struct its own text form.
+    void SetJsonForm(decltype(FStructOps::ImportJson) Import, decltype(FStructOps::ExportJson) Export)
+    {
+        Ops.ImportJson = Import;
+        Ops.ExportJson = Export;
+    }
     /// Field-by-field (or operator==) comparison of two values of this struct.
     bool CompareValues(const void* A, const void* B) const;
 
@@ -109,6 +118,8 @@ enum EFunctionFlags : uint32
     FUNC_NetMulticast = 1u << 11,
     FUNC_NetReliable = 1u << 12,
     FUNC_NetValidate = 1u << 13,
+    FUNC_Delegate = 1u << 14,          // the signature of a delegate, never called
+    FUNC_MulticastDelegate = 1u << 15, // the delegate is a multicast one
 };
 constexpr EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B)
 {
@@ -178,8 +189,16 @@ private:
 enum EClassFlags : uint32
 {
     CLASS_None = 0,
-    CLASS_Abstract = 1u << 0, // cannot be instantiated or spawned
+    CLASS_Abstract = 1u << 0,      // cannot be instantiated or spawned
+    CLASS_EditInlineNew = 1u << 1, // instances can be made inline in a property (a flag only)
+    CLASS_Blueprintable = 1u << 2, // content may derive from it (a flag only)
+    CLASS_BlueprintType = 1u << 3, // usable as a variable type by content (a flag only)
+    CLASS_Content = 1u << 4,       // defined by content (a class file or a level), not by native code
 };
+constexpr EClassFlags operator|(EClassFlags A, EClassFlags B)
+{
+    return static_cast<EClassFlags>(static_cast<uint32>(A) | static_cast<uint32>(B));
+}
 
 /// A reflected class ("OceanManager" for AOceanManager).
 class UClass : public UStruct

@@ -33,6 +33,8 @@ enum EPropertyFlags : uint64
     CPF_ReturnParm = 1ull << 9, // the return value
     CPF_ConstParm = 1ull << 10,
     CPF_ReferenceParm = 1ull << 11,
+    CPF_SaveGame = 1ull << 12,            // kept by saved games (a flag only)
+    CPF_BlueprintAssignable = 1ull << 13, // a multicast delegate content and native code bind to
 };
 constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B)
 {

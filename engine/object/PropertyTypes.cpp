@@ -100,6 +100,10 @@ private:
 
 bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error)
 {
+    if (Struct->GetOps().ImportJson)
+    {
+        return Struct->GetOps().ImportJson(Value, Json, Context, Error);
+    }
     const TArray<FProperty*> Fields = Struct->GetProperties();
     FStructScratch Scratch(Struct, Value);
     if (Json.is_array())
@@ -148,6 +152,10 @@ bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::
 
 nlohmann::json ExportStructJson(const UScriptStruct* Struct, const void* Value)
 {
+    if (Struct->GetOps().ExportJson)
+    {
+        return Struct->GetOps().ExportJson(Value);
+    }
     nlohmann::json Out = nlohmann::json::object();
     for (FProperty* Field : Struct->GetProperties())
     {
@@ -209,6 +217,85 @@ bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportCo
     }
     OutObject = Found;
     return true;
+}
+
+bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty, const nlohmann::json& Json, const FImportContext& Context,
+    const std::function<bool(const void* Key, const void* Value, std::string& Error)>& AddPair, void* KeyScratch, void* ValueScratch,
+    std::string& Error)
+{
+    const auto ReadPair = [&](const nlohmann::json& KeyJson, const nlohmann::json& ValueJson, const std::string& Where) {
+        if (!KeyProperty.ImportJson(KeyScratch, KeyJson, Context, Error))
+        {
+            Error = Where + ": key: " + Error;
+            return false;
+        }
+        if (!ValueProperty.ImportJson(ValueScratch, ValueJson, Context, Error))
+        {
+            Error = Where + ": " + Error;
+            return false;
+        }
+        if (!AddPair(KeyScratch, ValueScratch, Error))
+        {
+            Error = Where + ": " + Error;
+            return false;
+        }
+        return true;
+    };
+    if (Json.is_object())
+    {
+        for (const auto& [Key, ValueJson] : Json.items())
+        {
+            if (!ReadPair(nlohmann::json(Key), ValueJson, Key))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!Json.is_array())
+    {
+        Error = "expected an object by key or an array of [key, value] pairs";
+        return false;
+    }
+    for (size_t Index = 0; Index < Json.size(); ++Index)
+    {
+        const nlohmann::json& Pair = Json[Index];
+        const std::string Where = "element " + std::to_string(Index);
+        if (!Pair.is_array() || Pair.size() != 2)
+        {
+            Error = Where + ": expected a [key, value] pair";
+            return false;
+        }
+        if (!ReadPair(Pair[0], Pair[1], Where))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+nlohmann::json ExportMapJson(
+    const FProperty& KeyProperty, const FProperty& ValueProperty, const std::vector<std::pair<const void*, const void*>>& Pairs)
+{
+    // An object by key when every key is distinct text, else [key, value] pairs.
+    nlohmann::json ByKey = nlohmann::json::object();
+    nlohmann::json AsPairs = nlohmann::json::array();
+    bool bTextKeys = true;
+    for (const auto& [Key, Value] : Pairs)
+    {
+        nlohmann::json KeyJson = KeyProperty.ExportJson(Key);
+        nlohmann::json ValueJson = ValueProperty.ExportJson(Value);
+        if (bTextKeys && KeyJson.is_string() && !ByKey.contains(KeyJson.get<std::string>()))
+        {
+            ByKey[KeyJson.get<std::string>()] = ValueJson;
+        }
+        else
+        {
+            bTextKeys = false;
+        }
+        AsPairs.push_back(nlohmann::json::array({std::move(KeyJson), std::move(ValueJson)}));
+    }
+    return bTextKeys ? ByKey : AsPairs;
 }
 
 FString GetClassPrefix(const UClass* Class)

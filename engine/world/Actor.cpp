@@ -25,6 +25,8 @@ UClass* AActor::StaticClass()
         B.Function("SetActorLocation", &AActor::K2_SetActorLocation, Reflect::Callable, {"NewLocation", "bSweep", "SweepHitResult", "bTeleport"});
         B.Function("SetActorRotation", &AActor::K2_SetActorRotation, Reflect::Callable, {"NewRotation", "bTeleportPhysics"});
         B.Function("Destroy", &AActor::K2_DestroyActor, Reflect::Callable);
+        B.Function("GetActorTransform", &AActor::GetActorTransform, Reflect::Pure);
+        B.Function("SetTickGroup", &AActor::SetTickGroup, Reflect::Callable, {"NewTickGroup"});
         B.Function("ReceiveBeginPlay", &AActor::ReceiveBeginPlay, Reflect::ImplementableEvent);
         B.Function("ReceiveTick", &AActor::ReceiveTick, Reflect::ImplementableEvent, {"DeltaSeconds"});
         B.Function("ReceiveEndPlay", &AActor::ReceiveEndPlay, Reflect::ImplementableEvent, {"EndPlayReason"});

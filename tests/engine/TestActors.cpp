@@ -89,6 +89,19 @@ UClass* ATestAbstractActor::StaticClass()
     return Class;
 }
 
+UClass* UTestDataAsset::StaticClass()
+{
+    static UClass* Class = DefineClass<UTestDataAsset>(
+        "/Script/EngineTests", "TestDataAsset", CLASS_EditInlineNew, [](TClassBuilder<UTestDataAsset>& B) {
+            B.Property("Counts", &UTestDataAsset::Counts, Reflect::Edit);
+            B.Property("Weights", &UTestDataAsset::Weights, Reflect::Edit);
+            B.Property("Targets", &UTestDataAsset::Targets, Reflect::Edit);
+            B.Property("Saved", &UTestDataAsset::Saved, Reflect::EditSaveGame);
+            B.Property("OnChanged", &UTestDataAsset::OnChanged, Reflect::Assignable, {"Amount", "Scale"});
+        });
+    return Class;
+}
+
 UClass* UTestComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UTestComponent>("/Script/EngineTests", "TestComponent", CLASS_None, [](TClassBuilder<UTestComponent>&) {});
@@ -135,6 +148,7 @@ class FEngineTestsModule final : public IModuleInterface
 };
 
 const FModuleRegistration GEngineTestsModule("EngineTests", "/Script/EngineTests", [] { return std::make_unique<FEngineTestsModule>(); },
-    {&ATestActor::StaticClass, &ATestActorChild::StaticClass, &ATestAbstractActor::StaticClass, &UTestComponent::StaticClass},
+    {&ATestActor::StaticClass, &ATestActorChild::StaticClass, &ATestAbstractActor::StaticClass, &UTestComponent::StaticClass,
+        &UTestDataAsset::StaticClass},
     {&FTestRecord::StaticStruct}, {&StaticEnum<ETestMood>});
 } // namespace

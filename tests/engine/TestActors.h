@@ -3,6 +3,7 @@
 // Small reflected classes for the engine's own tests.
 
 #include "core/math/Vector.h"
+#include "object/DataAsset.h"
 #include "object/Reflection.h"
 #include "object/ScriptEvent.h"
 #include "world/Actor.h"
@@ -85,6 +86,20 @@ class ATestAbstractActor : public AActor
 public:
     using Super = AActor;
     static UClass* StaticClass();
+};
+
+/// A data asset with maps, a delegate and a saved property, for the reflection types.
+class UTestDataAsset : public UDataAsset
+{
+public:
+    using Super = UDataAsset;
+    static UClass* StaticClass();
+
+    TMap<FName, int32> Counts;
+    TMap<UObject*, float> Weights;
+    TMap<FName, UObject*> Targets;
+    float Saved = 1.f;
+    TDynamicMulticastDelegate<int32, float> OnChanged;
 };
 
 /// A component that ticks and logs.
