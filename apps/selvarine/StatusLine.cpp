@@ -37,23 +37,3 @@ std::string FStatusLine::Compose(UWorld& World)
     }
     return Line;
 }
-
-std::string FStatusLine::Printable(const std::string& Text)
-{
-    std::string Out;
-    for (const char Character : Text)
-    {
-        const unsigned char Byte = static_cast<unsigned char>(Character);
-        if (Byte < 0x20 || Byte == 0x7f)
-        {
-            char Escaped[8];
-            std::snprintf(Escaped, sizeof(Escaped), "\\x%02x", Byte);
-            Out += Escaped;
-        }
-        else
-        {
-            Out += Character;
-        }
-    }
-    return Out;
-}

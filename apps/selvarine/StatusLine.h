@@ -29,6 +29,4 @@ public:
     static void AddSection(const char* Name, FSection Section);
     /// "t=12.00s | <section> | <section>": world time in s, then every non-empty section.
     static std::string Compose(UWorld& World);
-    /// Text with control characters shown as \xHH, so output stays one line per message.
-    static std::string Printable(const std::string& Text);
 };

@@ -145,6 +145,32 @@ UObject* UClass::GetDefaultObject() const
     return DefaultObject;
 }
 
+void UClass::ApplyContentDefaults(UObject* Object) const
+{
+    if (!ContentDefaults)
+    {
+        return;
+    }
+    const UObject* Default = GetDefaultObject();
+    for (const FProperty* Property : ContentDefaults->Properties)
+    {
+        Property->CopyValue(Property->ContainerPtrToValuePtr(Object), Property->ContainerPtrToValuePtr(Default));
+    }
+    for (const auto& [Name, Properties] : ContentDefaults->Subobjects)
+    {
+        UObject* Target = Object->FindDefaultSubobjectByName(Name);
+        const UObject* Source = Default->FindDefaultSubobjectByName(Name);
+        if (!Target || !Source)
+        {
+            continue;
+        }
+        for (const FProperty* Property : Properties)
+        {
+            Property->CopyValue(Property->ContainerPtrToValuePtr(Target), Property->ContainerPtrToValuePtr(Source));
+        }
+    }
+}
+
 UFunction* UClass::FindFunctionByName(const FName& FunctionName) const
 {
     for (const UClass* Class = this; Class; Class = Class->GetSuperClass())
@@ -240,6 +266,11 @@ void FTypeRegistry::Register(UEnum* Enum)
     {
         Enums.push_back(Enum);
     }
+}
+
+void FTypeRegistry::Unregister(UClass* Class)
+{
+    std::erase(Classes, Class);
 }
 
 UClass* FTypeRegistry::FindClass(const FName& Name) const

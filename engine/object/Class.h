@@ -76,7 +76,7 @@ struct FStructOps
     void (*Copy)(void* Dest, const void* Src) = nullptr;
     bool (*Equals)(const void* A, const void* B) = nullptr; // null: compare field by field
     /// Own text form of the value; null: the fields by name (or all fields in order).
-    bool (*ImportJson)(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) = nullptr;
+    bool (*ImportJson)(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) = nullptr;
     nlohmann::json (*ExportJson)(const void* Value) = nullptr;
 };
 
@@ -222,6 +222,22 @@ public:
     }
     /// Drops the class default object pointer; used when every object is destroyed at exit.
     void ForgetDefaultObject() { DefaultObject = nullptr; }
+    /// The native constructor instances are built with (a content class shares its parent's).
+    FConstructor GetConstructor() const { return Constructor; }
+
+    /// What a content class sets on its instances, from its class default object: properties
+    /// and properties of default subobjects by name, its content ancestors' included.
+    struct FContentDefaults
+    {
+        std::vector<const FProperty*> Properties;
+        std::vector<std::pair<FName, std::vector<const FProperty*>>> Subobjects;
+        std::string Definition; // the definition's text, to tell a repeated definition from a different one
+    };
+    /// Null for a native class.
+    const FContentDefaults* GetContentDefaults() const { return ContentDefaults.get(); }
+    void SetContentDefaults(std::unique_ptr<FContentDefaults> Defaults) { ContentDefaults = std::move(Defaults); }
+    /// Copies the content defaults from the class default object onto Object (an instance of this class).
+    void ApplyContentDefaults(UObject* Object) const;
 
     /// Function of that name here or in a parent, or null.
     UFunction* FindFunctionByName(const FName& FunctionName) const;
@@ -243,6 +259,7 @@ private:
     std::unordered_map<FName, UFunction*> FunctionsByName;
     mutable std::vector<FProperty*> ReferenceProperties;
     mutable bool bReferencePropertiesBuilt = false;
+    std::unique_ptr<FContentDefaults> ContentDefaults;
 };
 
 /// A reflected enumeration: value names and their values.
@@ -277,6 +294,8 @@ public:
     void Register(UClass* Class);
     void Register(UScriptStruct* Struct);
     void Register(UEnum* Enum);
+    /// Removes a class registered by content whose load failed.
+    void Unregister(UClass* Class);
     UClass* FindClass(const FName& Name) const;
     UScriptStruct* FindStruct(const FName& Name) const;
     UEnum* FindEnum(const FName& Name) const;

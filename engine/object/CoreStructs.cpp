@@ -120,7 +120,7 @@ UScriptStruct* TBaseStructure<FIntVector>::Get()
 
 namespace
 {
-bool ImportTransformJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error)
+bool ImportTransformJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error)
 {
     if (!Json.is_object())
     {
@@ -146,7 +146,7 @@ bool ImportTransformJson(void* Value, const nlohmann::json& Json, const FImportC
                 bKnown = true;
                 if (!ImportStructJson(Target.first, Target.second, PartJson, Context, Error))
                 {
-                    Error = Key + ": " + Error;
+                    Error.Prepend(Key);
                     return false;
                 }
             }
@@ -165,7 +165,11 @@ nlohmann::json ExportTransformJson(const void* Value)
 {
     const FTransform& Transform = *static_cast<const FTransform*>(Value);
     const FVector Location = Transform.GetLocation();
-    const FRotator Rotation = Transform.Rotator();
+    FRotator Rotation = Transform.Rotator();
+    // Adding zero turns the -0 a quaternion can give back into 0.
+    Rotation.Pitch += 0.f;
+    Rotation.Yaw += 0.f;
+    Rotation.Roll += 0.f;
     const FVector Scale = Transform.GetScale3D();
     return {{"Location", ExportStructJson(TBaseStructure<FVector>::Get(), &Location)},
         {"Rotation", ExportStructJson(TBaseStructure<FRotator>::Get(), &Rotation)},

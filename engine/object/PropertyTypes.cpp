@@ -14,7 +14,7 @@ double FloatToJsonNumber(float Value)
     return std::strtod(Buffer, nullptr);
 }
 
-bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const
+bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const
 {
     if (!Json.is_string())
     {
@@ -25,7 +25,7 @@ bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FIm
     return true;
 }
 
-bool FNameProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const
+bool FNameProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const
 {
     if (!Json.is_string())
     {
@@ -98,7 +98,7 @@ private:
 };
 } // namespace
 
-bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error)
+bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error)
 {
     if (Struct->GetOps().ImportJson)
     {
@@ -119,7 +119,7 @@ bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::
             FProperty* Field = Fields[Index];
             if (!Field->ImportJson(Field->ContainerPtrToValuePtr(Scratch.Get()), Json[static_cast<size_t>(Index)], Context, Error))
             {
-                Error = Field->GetName().ToStdString() + ": " + Error;
+                Error.Prepend(Field->GetName().ToStdString());
                 return false;
             }
         }
@@ -136,7 +136,7 @@ bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::
             }
             if (!Field->ImportJson(Field->ContainerPtrToValuePtr(Scratch.Get()), FieldJson, Context, Error))
             {
-                Error = Key + ": " + Error;
+                Error.Prepend(Key);
                 return false;
             }
         }
@@ -184,7 +184,7 @@ bool StructContainsObjectReference(const UScriptStruct* Struct)
     return false;
 }
 
-bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error)
+bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, FImportError& Error)
 {
     if (Json.is_null())
     {
@@ -198,16 +198,14 @@ bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportCo
     }
     const FString Text(Json.get<std::string>());
     UObject* Found = nullptr;
+    std::string Message = "no object named '" + Text.ToStdString() + "'";
     if (Context.ResolveObject)
     {
-        Found = Context.ResolveObject(Text, Class, Error);
-    }
-    else
-    {
-        Error = "no object named '" + Text.ToStdString() + "'";
+        Found = Context.ResolveObject(Text, Class, Message);
     }
     if (!Found)
     {
+        Error = Message;
         return false;
     }
     if (!Found->IsA(Class))
@@ -221,23 +219,28 @@ bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportCo
 
 bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty, const nlohmann::json& Json, const FImportContext& Context,
     const std::function<bool(const void* Key, const void* Value, std::string& Error)>& AddPair, void* KeyScratch, void* ValueScratch,
-    std::string& Error)
+    FImportError& Error)
 {
-    const auto ReadPair = [&](const nlohmann::json& KeyJson, const nlohmann::json& ValueJson, const std::string& Where) {
+    // Where names the pair: its key in the object form, its element in the pair form.
+    const auto ReadPair = [&](const nlohmann::json& KeyJson, const nlohmann::json& ValueJson, const FImportPathStep& Where) {
+        const auto Fail = [&Error, &Where] {
+            Where.IsIndex() ? Error.Prepend(static_cast<size_t>(Where.Index)) : Error.Prepend(Where.Name);
+            return false;
+        };
         if (!KeyProperty.ImportJson(KeyScratch, KeyJson, Context, Error))
         {
-            Error = Where + ": key: " + Error;
-            return false;
+            Error.Message = "key: " + Error.Message;
+            return Fail();
         }
         if (!ValueProperty.ImportJson(ValueScratch, ValueJson, Context, Error))
         {
-            Error = Where + ": " + Error;
-            return false;
+            return Fail();
         }
-        if (!AddPair(KeyScratch, ValueScratch, Error))
+        std::string Message;
+        if (!AddPair(KeyScratch, ValueScratch, Message))
         {
-            Error = Where + ": " + Error;
-            return false;
+            Error = Message;
+            return Fail();
         }
         return true;
     };
@@ -245,7 +248,7 @@ bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty,
     {
         for (const auto& [Key, ValueJson] : Json.items())
         {
-            if (!ReadPair(nlohmann::json(Key), ValueJson, Key))
+            if (!ReadPair(nlohmann::json(Key), ValueJson, FImportPathStep{Key, -1}))
             {
                 return false;
             }
@@ -260,13 +263,13 @@ bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty,
     for (size_t Index = 0; Index < Json.size(); ++Index)
     {
         const nlohmann::json& Pair = Json[Index];
-        const std::string Where = "element " + std::to_string(Index);
         if (!Pair.is_array() || Pair.size() != 2)
         {
-            Error = Where + ": expected a [key, value] pair";
+            Error = "expected a [key, value] pair";
+            Error.Prepend(Index);
             return false;
         }
-        if (!ReadPair(Pair[0], Pair[1], Where))
+        if (!ReadPair(Pair[0], Pair[1], FImportPathStep{std::string(), static_cast<int64>(Index)}))
         {
             return false;
         }
@@ -316,7 +319,7 @@ nlohmann::json ExportObjectJson(const UObject* Object)
     return Object ? nlohmann::json(Object->GetName().ToStdString()) : nlohmann::json(nullptr);
 }
 
-bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, std::string& Error)
+bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, FImportError& Error)
 {
     if (Json.is_null())
     {

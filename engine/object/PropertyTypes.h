@@ -114,7 +114,7 @@ public:
         }
     }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -187,7 +187,7 @@ public:
     using TPropertyBase<FString>::TPropertyBase;
     FString GetCPPType() const override { return "FString"; }
     bool Identical(const void* A, const void* B) const override { return Get(A).Equals(Get(B)); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override;
     nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToStdString(); }
     void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, Get(Value)); }
     bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, Get(Value)); }
@@ -199,7 +199,7 @@ public:
     using TPropertyBase<FName>::TPropertyBase;
     FString GetCPPType() const override { return "FName"; }
     bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override;
     nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToString().ToStdString(); }
     void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, Get(Value)); }
     bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, Get(Value)); }
@@ -218,11 +218,13 @@ public:
     UEnum* GetEnum() const { return StaticEnum<E>(); }
     FString GetCPPType() const override { return GetEnum()->GetName(); }
     bool Identical(const void* A, const void* B) const override { return ToInt(this->Get(A)) == ToInt(this->Get(B)); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         int64 Number = 0;
-        if (!ImportEnumJson(GetEnum(), Json, Number, Error))
+        std::string Message;
+        if (!ImportEnumJson(GetEnum(), Json, Number, Message))
         {
+            Error = Message;
             return false;
         }
         this->Get(Value) = TStorage(static_cast<E>(Number));
@@ -244,7 +246,7 @@ public:
 };
 
 /// Shared text conversion of structure values.
-bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error);
+bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error);
 nlohmann::json ExportStructJson(const UScriptStruct* Struct, const void* Value);
 void ClearStructReferences(const UScriptStruct* Struct, void* Value);
 bool StructContainsObjectReference(const UScriptStruct* Struct);
@@ -257,7 +259,7 @@ public:
     UScriptStruct* GetStruct() const { return GetStaticStruct<T>(); }
     FString GetCPPType() const override { return FString("F") + GetStruct()->GetName(); }
     bool Identical(const void* A, const void* B) const override { return GetStruct()->CompareValues(A, B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         return ImportStructJson(GetStruct(), Value, Json, Context, Error);
     }
@@ -272,7 +274,7 @@ public:
 FString GetClassPrefix(const UClass* Class);
 
 /// Shared text conversion of object references.
-bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error);
+bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, FImportError& Error);
 nlohmann::json ExportObjectJson(const UObject* Object);
 
 template <typename T>
@@ -283,7 +285,7 @@ public:
     UClass* GetPropertyClass() const { return T::StaticClass(); }
     FString GetCPPType() const override { return GetClassPrefix(GetPropertyClass()) + GetPropertyClass()->GetName() + FString("*"); }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         UObject* Object = nullptr;
         if (!ImportObjectJson(GetPropertyClass(), Json, Context, Object, Error))
@@ -326,7 +328,7 @@ public:
         return FString("TWeakObjectPtr<") + GetClassPrefix(T::StaticClass()) + T::StaticClass()->GetName() + FString(">");
     }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         UObject* Object = nullptr;
         if (!ImportObjectJson(T::StaticClass(), Json, Context, Object, Error))
@@ -351,7 +353,7 @@ public:
 };
 
 /// Shared text conversion of class references.
-bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, std::string& Error);
+bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, FImportError& Error);
 
 template <typename T>
 class TClassProperty final : public TPropertyBase<TSubclassOf<T>>
@@ -360,7 +362,7 @@ public:
     using TPropertyBase<TSubclassOf<T>>::TPropertyBase;
     FString GetCPPType() const override { return FString("TSubclassOf<") + T::StaticClass()->GetName() + FString(">"); }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         UClass* Class = nullptr;
         if (!ImportClassJson(T::StaticClass(), Json, Class, Error))
@@ -395,7 +397,7 @@ public:
     using TPropertyBase<UClass*>::TPropertyBase;
     FString GetCPPType() const override { return "UClass*"; }
     bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         return ImportClassJson(UObject::StaticClass(), Json, Get(Value), Error);
     }
@@ -439,7 +441,7 @@ public:
         }
         return true;
     }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         if (!Json.is_array())
         {
@@ -452,7 +454,7 @@ public:
         {
             if (!Inner->ImportJson(&Elements[Index], Json[static_cast<size_t>(Index)], Context, Error))
             {
-                Error = "element " + std::to_string(Index) + ": " + Error;
+                Error.Prepend(static_cast<size_t>(Index));
                 return false;
             }
         }
@@ -512,7 +514,7 @@ private:
 /// Shared text conversion of map values.
 bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty, const nlohmann::json& Json, const FImportContext& Context,
     const std::function<bool(const void* Key, const void* Value, std::string& Error)>& AddPair, void* KeyScratch, void* ValueScratch,
-    std::string& Error);
+    FImportError& Error);
 nlohmann::json ExportMapJson(
     const FProperty& KeyProperty, const FProperty& ValueProperty, const std::vector<std::pair<const void*, const void*>>& Pairs);
 
@@ -551,7 +553,7 @@ public:
         }
         return true;
     }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         TMap<K, V> Imported;
         K Key{};
@@ -658,7 +660,7 @@ public:
     virtual void AddBinding(void* Value, UObject* Object, std::function<void(void* Params)> Callback) const = 0;
 
     bool Identical(const void*, const void*) const override { return true; } // bindings are not values
-    bool ImportJson(void*, const nlohmann::json&, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void*, const nlohmann::json&, const FImportContext&, FImportError& Error) const override
     {
         Error = "a delegate is bound by code, not set from content";
         return false;
@@ -690,8 +692,8 @@ public:
         const UFunction* Function = GetSignatureFunction();
         static_cast<FDelegate*>(Value)->Add(Object, [Function, Callback = std::move(Callback)](Args... CallArgs) {
             FFunctionParams Params(*Function);
-            const TArray<FProperty*> Parameters = Function->GetProperties();
-            int32 Index = 0;
+            [[maybe_unused]] const TArray<FProperty*> Parameters = Function->GetProperties();
+            [[maybe_unused]] int32 Index = 0;
             ((*static_cast<std::decay_t<Args>*>(Parameters[Index++]->ContainerPtrToValuePtr(Params.GetData())) = CallArgs), ...);
             Callback(Params.GetData());
         });

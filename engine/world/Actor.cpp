@@ -547,6 +547,18 @@ void AActor::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)
     }
 }
 
+UObject* AActor::FindDefaultSubobjectByName(const FName& Name) const
+{
+    for (UActorComponent* Component : OwnedComponents)
+    {
+        if (Component->GetFName() == Name && Component->HasAnyFlags(RF_DefaultSubObject))
+        {
+            return Component;
+        }
+    }
+    return nullptr;
+}
+
 ULevel* AActor::GetLevel() const
 {
     return Cast<ULevel>(GetOuter());

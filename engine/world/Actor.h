@@ -180,6 +180,7 @@ public:
 
     ULevel* GetLevel() const;
     UWorld* GetWorld() const override;
+    UObject* FindDefaultSubobjectByName(const FName& Name) const override;
 
     // ---- Script-callable wrappers ----
     bool K2_SetActorLocation(FVector NewLocation, bool bSweep, FHitResult& SweepHitResult, bool bTeleport);

@@ -21,7 +21,7 @@ void UEngine::AddOnScreenDebugMessage(
 #if UE_BUILD_SHIPPING
     (void)Key, (void)TimeToDisplay, (void)DisplayColor, (void)DebugMessage, (void)bNewerOnTop, (void)TextScale;
 #else
-    FOnScreenDebugMessage Message{Key, TimeToDisplay, DisplayColor, DebugMessage, TextScale, 0};
+    FOnScreenDebugMessage Message{Key, TimeToDisplay, DisplayColor, DebugMessage, TextScale, 0.f, 0};
     if (Key >= 0)
     {
         for (FOnScreenDebugMessage& Existing : OnScreenMessages)
@@ -59,9 +59,9 @@ void UEngine::TickOnScreenDebugMessages(const UWorld* World, float DeltaSeconds)
     }
     for (FOnScreenDebugMessage& Message : OnScreenMessages)
     {
-        Message.TimeToDisplay -= DeltaSeconds;
+        Message.TimeDisplayed += DeltaSeconds;
     }
-    OnScreenMessages.RemoveAll([](const FOnScreenDebugMessage& Message) { return Message.TimeToDisplay <= 0.f; });
+    OnScreenMessages.RemoveAll([](const FOnScreenDebugMessage& Message) { return Message.TimeDisplayed >= Message.TimeToDisplay; });
 }
 
 UWorld* UEngine::GetWorldFromContextObject(const UObject* Object, EGetWorldErrorMode ErrorMode) const

@@ -27,6 +27,7 @@ struct FOnScreenDebugMessage
     FColor DisplayColor;       // colour of the text
     FString Text;              // message text
     FVector2D TextScale;       // scale of the text
+    float TimeDisplayed = 0.f; // s shown so far; the message goes once it reaches TimeToDisplay
     uint64 Serial = 0;         // from 1, increasing with every new text; a replacement with the same text keeps it
 };
 

@@ -222,10 +222,10 @@ TEST(CollisionChannelTest, ChannelDefaultsSeedNewBodiesAndAreReflectedByName)
     const UScriptStruct* Struct = FBodyInstance::StaticStruct();
     const FProperty* Responses = Struct->FindPropertyByName(FName("CollisionResponses"));
     ASSERT_NE(Responses, nullptr);
-    std::string Error;
+    FImportError Error;
     ASSERT_TRUE(Responses->ImportJson(
         Responses->ContainerPtrToValuePtr(&Body), nlohmann::json::parse(R"({"GameTraceChannel4": "ECR_Block", "Pawn": "ECR_Overlap"})"), {}, Error))
-        << Error;
+        << Error.ToString();
     EXPECT_EQ(Body.GetResponseToChannel(ECC_GameTraceChannel4), ECR_Block);
     EXPECT_EQ(Body.GetResponseToChannel(ECC_Pawn), ECR_Overlap);
     EXPECT_EQ(Body.GetResponseToChannel(ECC_Visibility), ECR_Block);

@@ -40,10 +40,10 @@ TEST(ReflectionTypesTest, TransformReadsAndWritesLocationRotationAndScale)
 {
     UScriptStruct* Struct = TBaseStructure<FTransform>::Get();
     FTransform Transform;
-    std::string Error;
+    FImportError Error;
     ASSERT_TRUE(
         ImportStructJson(Struct, &Transform, FJson::parse(R"({"Location": [1, 2, 3], "Rotation": [0, 90, 0], "Scale": [2, 2, 2]})"), {}, Error))
-        << Error;
+        << Error.ToString();
     EXPECT_EQ(Transform.GetLocation(), FVector(1.f, 2.f, 3.f));
     EXPECT_EQ(Transform.GetScale3D(), FVector(2.f, 2.f, 2.f));
     // Yaw 90 turns +X onto +Y; with scale 2 and the offset, (1, 0, 0) lands at (1, 4, 3).
@@ -58,11 +58,11 @@ TEST(ReflectionTypesTest, TransformReadsAndWritesLocationRotationAndScale)
     EXPECT_EQ(Out["Scale"]["X"], 2);
 
     // Parts left out keep their values; an unknown part is refused.
-    ASSERT_TRUE(ImportStructJson(Struct, &Transform, FJson::parse(R"({"Location": [0, 0, 5]})"), {}, Error)) << Error;
+    ASSERT_TRUE(ImportStructJson(Struct, &Transform, FJson::parse(R"({"Location": [0, 0, 5]})"), {}, Error)) << Error.ToString();
     EXPECT_EQ(Transform.GetLocation(), FVector(0.f, 0.f, 5.f));
     EXPECT_EQ(Transform.GetScale3D(), FVector(2.f, 2.f, 2.f));
     EXPECT_FALSE(ImportStructJson(Struct, &Transform, FJson::parse(R"({"Translation": [0, 0, 5]})"), {}, Error));
-    EXPECT_NE(Error.find("Translation"), std::string::npos);
+    EXPECT_NE(Error.ToString().find("Translation"), std::string::npos);
 }
 
 TEST(ReflectionTypesTest, TickGroupIsAnEnumerationScriptCanPass)
@@ -73,8 +73,8 @@ TEST(ReflectionTypesTest, TickGroupIsAnEnumerationScriptCanPass)
     ASSERT_NE(SetTickGroup, nullptr);
     FFunctionParams Params(*SetTickGroup);
     FProperty* Group = SetTickGroup->FindPropertyByName(FName("NewTickGroup"));
-    std::string Error;
-    ASSERT_TRUE(Group->ImportJson(Params.ValuePtr(*Group), FJson("TG_PostUpdateWork"), {}, Error)) << Error;
+    FImportError Error;
+    ASSERT_TRUE(Group->ImportJson(Params.ValuePtr(*Group), FJson("TG_PostUpdateWork"), {}, Error)) << Error.ToString();
     SetTickGroup->Invoke(Actor, Params.GetData());
     EXPECT_EQ(Actor->PrimaryActorTick.TickGroup, TG_PostUpdateWork);
     EXPECT_FALSE(Group->ImportJson(Params.ValuePtr(*Group), FJson("TG_Sometime"), {}, Error));
@@ -96,20 +96,20 @@ TEST(ReflectionTypesTest, MapsReadByKeyOrAsPairsAndRefuseRepeatedKeys)
     const FImportContext Context = ResolveFrom({Steel, Wood});
     FProperty& Counts = PropertyOf(Asset, "Counts");
     FProperty& Weights = PropertyOf(Asset, "Weights");
-    std::string Error;
+    FImportError Error;
 
-    ASSERT_TRUE(Counts.ImportJson(Counts.ContainerPtrToValuePtr(Asset), FJson::parse(R"({"b": 2, "a": 1})"), Context, Error)) << Error;
+    ASSERT_TRUE(Counts.ImportJson(Counts.ContainerPtrToValuePtr(Asset), FJson::parse(R"({"b": 2, "a": 1})"), Context, Error)) << Error.ToString();
     EXPECT_EQ(Asset->Counts.FindRef(FName("a")), 1);
     EXPECT_EQ(Asset->Counts.FindRef(FName("b")), 2);
     EXPECT_EQ(Counts.ExportJson(Counts.ContainerPtrToValuePtr(Asset)).dump(), R"({"a":1,"b":2})");
 
     // Object keys name their objects; the same object twice is refused, with the element named.
     ASSERT_TRUE(Weights.ImportJson(Weights.ContainerPtrToValuePtr(Asset), FJson::parse(R"([["Steel", 2.5], ["Wood", 0.5]])"), Context, Error))
-        << Error;
+        << Error.ToString();
     EXPECT_FLOAT_EQ(Asset->Weights.FindRef(Steel), 2.5f);
     EXPECT_FLOAT_EQ(Asset->Weights.FindRef(Wood), 0.5f);
     EXPECT_FALSE(Weights.ImportJson(Weights.ContainerPtrToValuePtr(Asset), FJson::parse(R"([["Steel", 1], ["Steel", 2]])"), Context, Error));
-    EXPECT_EQ(Error, "element 1: a key given twice");
+    EXPECT_EQ(Error.ToString(), "element 1: a key given twice");
     EXPECT_EQ(Asset->Weights.Num(), 2); // a refused value leaves the map as it was
     EXPECT_FALSE(Weights.ImportJson(Weights.ContainerPtrToValuePtr(Asset), FJson::parse(R"([["Iron", 1]])"), Context, Error));
     EXPECT_FALSE(Weights.ImportJson(Weights.ContainerPtrToValuePtr(Asset), FJson(3), Context, Error));
@@ -175,7 +175,7 @@ TEST(ReflectionTypesTest, DelegatesHaveASignatureAndBindThroughReflection)
     Listener->MarkPendingKill();
     Asset->OnChanged.Broadcast(4, 1.f);
     EXPECT_EQ(Heard.size(), 1u);
-    std::string Error;
+    FImportError Error;
     EXPECT_FALSE(Property->ImportJson(Property->ContainerPtrToValuePtr(Asset), FJson(nullptr), {}, Error));
 
     EXPECT_TRUE(PropertyOf(Asset, "Saved").HasAnyPropertyFlags(CPF_SaveGame));

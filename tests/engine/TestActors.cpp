@@ -28,6 +28,8 @@ UClass* ATestActor::StaticClass()
         B.Property("Offset", &ATestActor::Offset, CPF_VisibleAnywhere | CPF_BlueprintReadOnly);
         B.Property("Record", &ATestActor::Record, CPF_EditAnywhere);
         B.Property("Friend", &ATestActor::Friend, CPF_EditAnywhere).SetRepCondition(COND_InitialOnly);
+        B.Property("Table", &ATestActor::Table, Reflect::Edit);
+        B.Property("Anchor", &ATestActor::Anchor, Reflect::Edit);
         B.Function("AddSpeed", &ATestActor::AddSpeed, FUNC_BlueprintCallable, {"Amount", "OutScaled"});
         B.Function("Accelerate", &ATestActor::Accelerate, Reflect::CallableAuthorityOnly, {"Amount"});
         B.Function("OnHit", &ATestActor::OnHit, FUNC_BlueprintNativeEvent, {"Damage"});
@@ -96,6 +98,7 @@ UClass* UTestDataAsset::StaticClass()
             B.Property("Counts", &UTestDataAsset::Counts, Reflect::Edit);
             B.Property("Weights", &UTestDataAsset::Weights, Reflect::Edit);
             B.Property("Targets", &UTestDataAsset::Targets, Reflect::Edit);
+            B.Property("ActorClass", &UTestDataAsset::ActorClass, Reflect::Edit);
             B.Property("Saved", &UTestDataAsset::Saved, Reflect::EditSaveGame);
             B.Property("OnChanged", &UTestDataAsset::OnChanged, Reflect::Assignable, {"Amount", "Scale"});
         });

@@ -28,6 +28,8 @@ struct FTestRecord
     ETestMood Mood = ETestMood::TM_Calm;
 };
 
+class UTestDataAsset;
+
 /// An actor with a root, reflected properties, functions and events, that logs what happens to it.
 class ATestActor : public AActor
 {
@@ -43,6 +45,8 @@ public:
     FTestRecord Record;
     ATestActor* Friend = nullptr;
     ATestActor* PlainFriend = nullptr; // not reflected
+    UTestDataAsset* Table = nullptr;
+    USceneComponent* Anchor = nullptr; // a component of any actor
     std::vector<std::string>* Log = nullptr;
 
     float AddSpeed(float Amount, FVector& OutScaled);
@@ -98,6 +102,7 @@ public:
     TMap<FName, int32> Counts;
     TMap<UObject*, float> Weights;
     TMap<FName, UObject*> Targets;
+    TSubclassOf<ATestActor> ActorClass;
     float Saved = 1.f;
     TDynamicMulticastDelegate<int32, float> OnChanged;
 };
