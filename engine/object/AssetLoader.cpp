@@ -22,20 +22,27 @@ std::string ExtensionOf(const FString& Path)
     return ToLowerAscii(std::filesystem::path(Path.ToStdString()).extension().string());
 }
 
-UObject* LoadPngTexture(const FString& AbsolutePath, UClass* ExpectedClass, FString& OutError)
+UObject* LoadPngTexture(const FAssetLoadRequest& Request, FString& OutError)
 {
-    if (!UTexture2D::StaticClass()->IsChildOf(ExpectedClass))
+    if (!UTexture2D::StaticClass()->IsChildOf(Request.ExpectedClass))
     {
-        OutError = FString("a .png file holds a Texture2D, which is not a kind of ") + ExpectedClass->GetName();
+        OutError = FString("a .png file holds a Texture2D, which is not a kind of ") + Request.ExpectedClass->GetName();
         return nullptr;
     }
-    return UTexture2D::LoadFromPng(AbsolutePath, OutError);
+    const uint64 Left = Request.Cache ? Request.Cache->GetTextureBytesLeft() : FAssetLoaders::MaxTextureBytesPerLoad;
+    UTexture2D* Texture = UTexture2D::LoadFromPng(Request.AbsolutePath, OutError, nullptr, Left);
+    if (Texture && Request.Cache)
+    {
+        const bool bReserved = Request.Cache->ReserveTextureBytes(static_cast<uint64>(Texture->GetSizeX()) * Texture->GetSizeY() * 4);
+        check(bReserved);
+    }
+    return Texture;
 }
 } // namespace
 
 FAssetLoaders::FAssetLoaders()
 {
-    Register(".png", &LoadPngTexture);
+    Register(".png", FRequestLoader(&LoadPngTexture));
 }
 
 FAssetLoaders& FAssetLoaders::Get()
@@ -46,6 +53,14 @@ FAssetLoaders& FAssetLoaders::Get()
 
 void FAssetLoaders::Register(const FString& Extension, FLoader Loader)
 {
+    checkf(static_cast<bool>(Loader), "an asset loader must be callable");
+    Register(Extension, FRequestLoader([Loader = std::move(Loader)](const FAssetLoadRequest& Request, FString& OutError) {
+        return Loader(Request.AbsolutePath, Request.ExpectedClass, OutError);
+    }));
+}
+
+void FAssetLoaders::Register(const FString& Extension, FRequestLoader Loader)
+{
     const std::string Key = ToLowerAscii(Extension.ToStdString());
     checkf(Key.size() > 1 && Key[0] == '.', "an asset extension starts with a dot");
     checkf(static_cast<bool>(Loader), "an asset loader must be callable");
@@ -53,7 +68,7 @@ void FAssetLoaders::Register(const FString& Extension, FLoader Loader)
     Entries.push_back({Key, std::move(Loader)});
 }
 
-const FAssetLoaders::FLoader* FAssetLoaders::FindLoader(const FString& Path) const
+const FAssetLoaders::FRequestLoader* FAssetLoaders::FindLoader(const FString& Path) const
 {
     const std::string Extension = ExtensionOf(Path);
     for (const FEntry& Entry : Entries)
@@ -87,7 +102,17 @@ FAssetLoaders::FLoadCache::~FLoadCache()
     }
 }
 
-UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedClass, FString& OutError)
+bool FAssetLoaders::FLoadCache::ReserveTextureBytes(uint64 Bytes)
+{
+    if (Bytes > GetTextureBytesLeft())
+    {
+        return false;
+    }
+    TextureBytes += Bytes;
+    return true;
+}
+
+UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedClass, FString& OutError, const FImportContext* Context)
 {
     check(ExpectedClass != nullptr);
     std::error_code Ignored;
@@ -100,7 +125,7 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
     }
     else
     {
-        const FLoader* Loader = FAssetLoaders::Get().FindLoader(FString(Key));
+        const FRequestLoader* Loader = FAssetLoaders::Get().FindLoader(FString(Key));
         if (!Loader)
         {
             FString Known;
@@ -116,7 +141,14 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
             OutError = FString("asset file not found: ") + FString(Key);
             return nullptr;
         }
-        Object = (*Loader)(FString(Key), ExpectedClass, OutError);
+        if (std::find(InProgress.begin(), InProgress.end(), Key) != InProgress.end())
+        {
+            OutError = FString("asset file ") + FString(Key) + FString(" names itself, directly or through other asset files");
+            return nullptr;
+        }
+        InProgress.push_back(Key);
+        Object = (*Loader)(FAssetLoadRequest{FString(Key), ExpectedClass, this, Context}, OutError);
+        InProgress.pop_back();
         if (!Object)
         {
             if (OutError.IsEmpty())

@@ -11,6 +11,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -140,6 +141,8 @@ public:
         TValue TOwner::*OwnMember = Member;
         return Target.AddProperty(MakeProperty<TValue>(FName(Name), MemberOffset(OwnMember), Flags));
     }
+    /// Registers a property built by hand, such as one element of a fixed array under its own name.
+    FProperty& Property(std::unique_ptr<FProperty> Built) { return Target.AddProperty(std::move(Built)); }
 
 protected:
     UStruct& Target;
@@ -151,6 +154,24 @@ class TClassBuilder : public TPropertyBuilder<TClass>
 {
 public:
     explicit TClassBuilder(UClass& InClass) : TPropertyBuilder<TClass>(InClass), Class(InClass) {}
+
+    using TPropertyBuilder<TClass>::Property;
+    /// Registers a dynamic multicast delegate member with its signature, "<Name>__DelegateSignature";
+    /// ParamNames name the delegate's parameters in order.
+    template <typename TBase, typename... Args>
+    FProperty& Property(
+        const char* Name, TDynamicMulticastDelegate<Args...> TBase::*Member, EPropertyFlags Flags, std::initializer_list<const char*> ParamNames = {})
+    {
+        static_assert(std::is_base_of_v<TBase, TClass>);
+        static_assert((std::is_same_v<Args, std::decay_t<Args>> && ...), "delegate parameters are passed by value");
+        const std::string SignatureName = std::string(Name) + "__DelegateSignature";
+        UFunction& Signature = NewFunction(SignatureName.c_str(), FUNC_Delegate | FUNC_MulticastDelegate);
+        ReflectionDetail::AddSignature<void, Args...>(Signature, ParamNames);
+        Signature.SetThunk([](UObject*, void*) {});
+        TDynamicMulticastDelegate<Args...> TClass::*OwnMember = Member;
+        return this->Target.AddProperty(
+            std::make_unique<TMulticastDelegateProperty<Args...>>(FName(Name), MemberOffset(OwnMember), Flags | CPF_BlueprintAssignable, &Signature));
+    }
 
     /// Registers a member function; ParamNames name its parameters in order.
     template <typename TBase, typename R, typename... Args>

@@ -46,11 +46,12 @@ UScriptStruct* FBodyInstance::StaticStruct()
         B.Property("CollisionEnabled", &FBodyInstance::CollisionEnabled, Reflect::EditReadOnly);
         B.Property("ObjectType", &FBodyInstance::ObjectType, Reflect::EditReadOnly);
         B.Property("PhysMaterialOverride", &FBodyInstance::PhysMaterialOverride, Reflect::EditReadOnly);
+        B.Property("CollisionResponses", &FBodyInstance::CollisionResponses, Reflect::EditReadOnly);
     });
     return Struct;
 }
 
-FBodyInstance::FBodyInstance() = default;
+FBodyInstance::FBodyInstance() : CollisionResponses(FCollisionResponseContainer::GetDefaultResponseContainer()) {}
 
 FBodyInstance::~FBodyInstance()
 {

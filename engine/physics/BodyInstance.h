@@ -41,8 +41,8 @@ public:
     TEnumAsByte<ECollisionEnabled::Type> CollisionEnabled = ECollisionEnabled::QueryAndPhysics; // queries, contacts or both
     TEnumAsByte<ECollisionChannel> ObjectType = ECC_WorldStatic;                                // the channel others see this body on
     UPhysicalMaterial* PhysMaterialOverride = nullptr;                                          // replaces the shapes' material when set
-    FCollisionResponseContainer CollisionResponses;                                             // this body's response to each channel
-    FName BoneName; // the bone whose body this is, on a component with bones; none otherwise (not copied)
+    FCollisionResponseContainer CollisionResponses; // this body's response to each channel; starts from the channels' defaults
+    FName BoneName;                                 // the bone whose body this is, on a component with bones; none otherwise (not copied)
 
     FBodyInstance();
     ~FBodyInstance();
