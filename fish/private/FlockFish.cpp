@@ -95,9 +95,9 @@ UClass* AFlockFish::StaticClass()
         B.Property("UpdateEveryTick", &AFlockFish::UpdateEveryTick, Edit);
         B.Property("DebugMode", &AFlockFish::DebugMode, Edit);
         B.Property("BaseMesh", &AFlockFish::BaseMesh, ReadWrite);
-        B.Function("OnBeginOverlap", &AFlockFish::OnBeginOverlap, FUNC_None,
+        B.Function("OnBeginOverlap", &AFlockFish::OnBeginOverlap, BindOnly,
             {"ActivatedComponent", "OtherActor", "OtherComponent", "OtherBodyIndex", "bFromSweep", "SweepResult"});
-        B.Function("OnEndOverlap", &AFlockFish::OnEndOverlap, FUNC_None, {"ActivatedComponent", "OtherActor", "OtherComponent", "OtherBodyIndex"});
+        B.Function("OnEndOverlap", &AFlockFish::OnEndOverlap, BindOnly, {"ActivatedComponent", "OtherActor", "OtherComponent", "OtherBodyIndex"});
     });
     return Class;
 }

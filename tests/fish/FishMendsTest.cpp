@@ -101,9 +101,10 @@ TEST(FishMendsTest, AChaseWhosePreyIsDestroyedByTheCatchSteersAsSeek)
     AFishTestBait* Prey = World.Spawn<AFishTestBait>(Here + FVector(5.f, 0.f, 0.f));
     // Content that destroys the bait when it leaves the hunter's sphere, as the catch makes it.
     Prey->Sphere->OnComponentEndOverlap.Add(Prey, [Prey](UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32) { Prey->Destroy(); });
+    const TWeakObjectPtr<AFishTestBait> Watched(Prey);
     World.Tick(0.1f);
     EXPECT_TRUE(Hunter->bIsFull);
-    EXPECT_FALSE(IsValid(Prey));
+    EXPECT_FALSE(Watched.IsValid());
     // Seeking as a leaderless fish: the speed eases toward Speed, not MaxSpeed.
     EXPECT_FLOAT_EQ(Hunter->CurrentSpeed, 1200.f);
 }
