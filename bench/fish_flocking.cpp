@@ -6,6 +6,7 @@
 #include "FishManager.h"
 #include "FlockFish.h"
 #include "world/Engine.h"
+#include "world/Level.h"
 #include "world/SceneComponent.h"
 #include "world/SphereComponent.h"
 #include "world/World.h"
@@ -21,7 +22,11 @@ namespace
 {
 constexpr int32 SchoolSize = 50;
 constexpr float Frame = 1.f / 60.f;
-constexpr int32 SettleFrames = 120; // the schools form before measuring
+// The schools form before measuring: followers start anywhere in the box and need up to
+// about 25 s to reach their leaders; coarse steps get there sooner, fine ones settle.
+constexpr int32 GatherSteps = 300;
+constexpr float GatherStep = 0.1f; // s
+constexpr int32 SettleFrames = 60;
 
 UWorld* MakeWorld(int32 NumFish)
 {
@@ -39,6 +44,10 @@ UWorld* MakeWorld(int32 NumFish)
         Manager->NumInFlock.Add(static_cast<float>(SchoolSize));
     }
     Manager->FinishSpawning(Where);
+    for (int32 Index = 0; Index < GatherSteps; ++Index)
+    {
+        World->Tick(GatherStep);
+    }
     for (int32 Index = 0; Index < SettleFrames; ++Index)
     {
         World->Tick(Frame);
