@@ -51,6 +51,8 @@ inline constexpr EFunctionFlags CallableAuthorityOnly = FUNC_BlueprintCallable |
 inline constexpr EFunctionFlags NativeEvent = FUNC_BlueprintNativeEvent;
 /// An event that only content implements; without an override it does nothing.
 inline constexpr EFunctionFlags ImplementableEvent = FUNC_BlueprintImplementableEvent;
+/// Reflected so that delegates can be bound to it; not callable from script.
+inline constexpr EFunctionFlags BindOnly = FUNC_None;
 } // namespace Reflect
 
 /// Storage type of a function parameter: references and const removed, object pointers made mutable.
