@@ -208,4 +208,6 @@ private:
     bool bRenderStateCreated = false;
     bool bRenderStateDirty = false;
     bool bRenderTransformDirty = false;
+    bool bMarkedForEndOfFrameUpdate = false;
+    void RequestEndOfFrameUpdate();
 };
