@@ -22,6 +22,8 @@ namespace Reflect
 {
 /// Editable in content and readable and writable from script.
 inline constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+/// Editable in content, not visible to script.
+inline constexpr EPropertyFlags EditOnly = CPF_EditAnywhere;
 /// As Edit, shown among the advanced settings.
 inline constexpr EPropertyFlags EditAdvanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
 /// Editable in content, readable from script only.
@@ -49,6 +51,8 @@ inline constexpr EFunctionFlags CallableAuthorityOnly = FUNC_BlueprintCallable |
 inline constexpr EFunctionFlags NativeEvent = FUNC_BlueprintNativeEvent;
 /// An event that only content implements; without an override it does nothing.
 inline constexpr EFunctionFlags ImplementableEvent = FUNC_BlueprintImplementableEvent;
+/// Reflected so that delegates can be bound to it; not callable from script.
+inline constexpr EFunctionFlags BindOnly = FUNC_None;
 } // namespace Reflect
 
 /// Storage type of a function parameter: references and const removed, object pointers made mutable.

@@ -16,6 +16,8 @@
 #include "world/BoxComponent.h"
 #include "world/CapsuleComponent.h"
 #include "world/Controller.h"
+#include "world/DestructibleComponent.h"
+#include "world/DestructibleMesh.h"
 #include "world/Engine.h"
 #include "world/GameplayStatics.h"
 #include "world/HitResult.h"
@@ -132,12 +134,12 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
         &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
         &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass, &AStaticMeshActor::StaticClass,
         &USkinnedMeshComponent::StaticClass, &USkeletalMeshComponent::StaticClass, &USkeletalMesh::StaticClass, &ASkeletalMeshActor::StaticClass,
-        &UDataAsset::StaticClass},
+        &UDestructibleComponent::StaticClass, &UDestructibleMesh::StaticClass, &UDataAsset::StaticClass},
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
         &TBaseStructure<FRandomStream>::Get, &TBaseStructure<FTransform>::Get, &FHitResult::StaticStruct, &FBodyInstance::StaticStruct,
         &FConstraintInstance::StaticStruct, &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct, &FSkeletalMeshBone::StaticStruct,
-        &FCollisionResponseContainer::StaticStruct},
+        &FDestructibleChunk::StaticStruct, &FCollisionResponseContainer::StaticStruct},
     {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>, &StaticEnum<ECollisionChannel>,
         &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
         &StaticEnum<ERichCurveInterpMode>, &StaticEnum<ESkinnedBodyShape>, &StaticEnum<ETickingGroup>});

@@ -1,10 +1,12 @@
 // Skinned mesh assets as files: ".skelmesh" holds a JSON object of a SkeletalMesh's
-// reflected properties (world/SkeletalMesh.h shows one). The bones are checked once here.
+// reflected properties (world/SkeletalMesh.h shows one), ".destructible" one of a
+// DestructibleMesh's (world/DestructibleMesh.h). Bones and chunks are checked once here.
 
 #include "object/AssetLoader.h"
 #include "object/Class.h"
 #include "object/JsonDocument.h"
 #include "object/PropertyImport.h"
+#include "world/DestructibleMesh.h"
 #include "world/SkeletalMesh.h"
 
 #include <filesystem>
@@ -58,6 +60,9 @@ T* LoadPropertiesAsset(const FString& AbsolutePath, UClass* ExpectedClass, const
 const bool GSkinnedMeshLoadersRegistered = [] {
     FAssetLoaders::Get().Register(".skelmesh", [](const FString& Path, UClass* Expected, FString& OutError) -> UObject* {
         return LoadPropertiesAsset<USkeletalMesh>(Path, Expected, ".skelmesh", OutError);
+    });
+    FAssetLoaders::Get().Register(".destructible", [](const FString& Path, UClass* Expected, FString& OutError) -> UObject* {
+        return LoadPropertiesAsset<UDestructibleMesh>(Path, Expected, ".destructible", OutError);
     });
     return true;
 }();
