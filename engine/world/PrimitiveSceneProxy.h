@@ -44,8 +44,9 @@ public:
     /// Whether the component shows in View: visible, and in a game view not hidden in game
     /// (by itself or its owner).
     bool IsShown(const FSceneView* View) const;
-    const FMatrix& GetLocalToWorld() const { return LocalToWorld; }       // component to world, with scale
-    const FBoxSphereBounds& GetBounds() const { return Bounds; }          // world space, cm
+    const FMatrix& GetLocalToWorld() const { return LocalToWorld; } // component to world, with scale
+    const FBoxSphereBounds& GetBounds() const { return Bounds; }    // world space, cm
+    // Selection belongs to an editor, which this engine has not: these stay false.
     bool IsSelected() const { return bSelected; }                         // selected with its owner
     bool IsHovered() const { return bHovered; }                           // under the cursor
     bool IsIndividuallySelected() const { return bIndividuallySelected; } // selected itself

@@ -61,6 +61,10 @@ TEST(RenderingThread, ACommandEnqueuedOnTheRenderingThreadRunsInline)
 
 TEST(RenderingThread, AFenceIsCompleteOnceTheCommandsBeforeItRan)
 {
+    if (!IsThreadedRendering())
+    {
+        GTEST_SKIP() << "rendering runs inline: a held command would hold the caller";
+    }
     FRenderCommandFence Fence;
     EXPECT_TRUE(Fence.IsFenceComplete());
     std::atomic<bool> bRelease = false;
@@ -74,10 +78,7 @@ TEST(RenderingThread, AFenceIsCompleteOnceTheCommandsBeforeItRan)
         bRan = true;
     });
     Fence.BeginFence();
-    if (IsThreadedRendering())
-    {
-        EXPECT_FALSE(Fence.IsFenceComplete());
-    }
+    EXPECT_FALSE(Fence.IsFenceComplete());
     bRelease = true;
     Fence.Wait();
     EXPECT_TRUE(bRan.load());

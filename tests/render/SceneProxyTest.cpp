@@ -27,7 +27,8 @@ std::atomic<int32> GDeletedOffTheRenderingThread = 0;
 class FArrowTestProxy final : public FPrimitiveSceneProxy
 {
 public:
-    FArrowTestProxy(const UPrimitiveComponent* Component, float InArrowLength) : FPrimitiveSceneProxy(Component), ArrowLength(InArrowLength)
+    FArrowTestProxy(const UPrimitiveComponent* Component, float InArrowLength, bool bInMarkers)
+        : FPrimitiveSceneProxy(Component), ArrowLength(InArrowLength), bMarkers(bInMarkers)
     {
         bWillEverBeLit = false;
         ++GLiveProxies;
@@ -57,6 +58,12 @@ public:
                 const FLinearColor Color = GetViewSelectionColor(
                     FColor(0, 255, 0), *Views[ViewIndex], IsSelected(), IsHovered(), true, IsIndividuallySelected());
                 DrawDirectionalArrow(Collector.GetPDI(ViewIndex), GetLocalToWorld(), Color, ArrowLength, ArrowLength * 0.1f, 16, ArrowLength * 0.01f);
+                if (bMarkers)
+                {
+                    const FVector Origin = GetLocalToWorld().GetOrigin();
+                    Collector.GetPDI(ViewIndex)->DrawLine(Origin, Origin + FVector(0, 0, ArrowLength), FLinearColor(1, 0, 0), 2, 3.f);
+                    Collector.GetPDI(ViewIndex)->DrawPoint(Origin, FLinearColor(0, 0, 1), 5.f, 1);
+                }
             }
         }
     }
@@ -64,6 +71,7 @@ public:
 
 private:
     float ArrowLength;
+    bool bMarkers;
 };
 
 class UArrowTestComponent : public UPrimitiveComponent
@@ -73,8 +81,9 @@ public:
     static UClass* StaticClass();
 
     float ArrowLength = 100.f; // cm
+    bool bMarkers = false;     // also a line and a point
 
-    FPrimitiveSceneProxy* CreateSceneProxy() override { return new FArrowTestProxy(this, ArrowLength); }
+    FPrimitiveSceneProxy* CreateSceneProxy() override { return new FArrowTestProxy(this, ArrowLength, bMarkers); }
 };
 
 UClass* UArrowTestComponent::StaticClass()
@@ -245,10 +254,47 @@ TEST_F(SceneProxyTest, TheArrowIsDrawnOncePerViewPerFrameWhereTheComponentIs)
         EXPECT_TRUE(ArrowsOf(World.Get(), Hidden->Arrow).IsEmpty());
     }
 
-    // Shown again once its render state is rebuilt.
+    // Shown again once its render state is rebuilt; hidden with its actor.
     Hidden->Arrow->SetHiddenInGame(false);
     ASSERT_EQ(RunFrame(World), 2);
     EXPECT_EQ(ArrowsOf(World.Get(), Hidden->Arrow).Num(), 2);
+    Hidden->SetActorHiddenInGame(true);
+    ASSERT_EQ(RunFrame(World), 2);
+    EXPECT_TRUE(ArrowsOf(World.Get(), Hidden->Arrow).IsEmpty());
+}
+
+TEST_F(SceneProxyTest, LinesAndPointsAreRecordedAsDrawnByTheProxy)
+{
+    FTestWorld World;
+    World.Get()->SpawnActor<APlayerController>();
+    AArrowTestActor* Actor = World.Spawn<AArrowTestActor>(FVector(10, 20, 30));
+    Actor->Arrow->bMarkers = true;
+    Actor->Arrow->MarkRenderStateDirty();
+    ASSERT_EQ(RunFrame(World), 1);
+    const TArray<FDebugDrawRecord> Drawn = ArrowsOf(World.Get(), Actor->Arrow);
+    ASSERT_EQ(Drawn.Num(), 3);
+    const FDebugDrawRecord& Line = Drawn[1];
+    EXPECT_EQ(Line.Shape, EDebugShape::Line);
+    EXPECT_EQ(Line.Start, FVector(10, 20, 30));
+    EXPECT_EQ(Line.End, FVector(10, 20, 130));
+    EXPECT_EQ(Line.Color, FColor(255, 0, 0));
+    EXPECT_EQ(Line.DepthPriority, 2);
+    EXPECT_FLOAT_EQ(Line.Thickness, 3.f);
+    const FDebugDrawRecord& Point = Drawn[2];
+    EXPECT_EQ(Point.Shape, EDebugShape::Point);
+    EXPECT_EQ(Point.Start, FVector(10, 20, 30));
+    EXPECT_FLOAT_EQ(Point.Size, 5.f);
+    EXPECT_EQ(Point.Color, FColor(0, 0, 255));
+    EXPECT_EQ(Point.DepthPriority, 1);
+    for (const FDebugDrawRecord& Record : Drawn)
+    {
+        EXPECT_EQ(Record.ViewIndex, 0);
+        EXPECT_FALSE(Record.bPersistent);
+        EXPECT_FLOAT_EQ(Record.RecordedAt, World->GetTimeSeconds());
+    }
+    // One-frame shapes: gone once time moves on without another render.
+    World.Tick();
+    EXPECT_TRUE(ArrowsOf(World.Get(), Actor->Arrow).IsEmpty());
 }
 
 TEST_F(SceneProxyTest, AWorldWithoutAPlayerHasNoViewsAndDrawsNothing)

@@ -188,7 +188,7 @@ TEST(StaticMeshRenderData, AQueuedReadOutlivesTheMeshItReads)
 {
     UStaticMesh* Mesh = StaticMeshBuilder::CreateBox(nullptr, FVector(50, 40, 30));
     FRHIVertexBuffer* Positions = Mesh->RenderData->LODResources[0].VertexBuffers.PositionVertexBuffer.VertexBufferRHI.get();
-    std::atomic<bool> bRelease = false;
+    std::atomic<bool> bRelease = !IsThreadedRendering(); // inline, nothing can be held
     ENQUEUE_RENDER_COMMAND(Hold)
     ([&bRelease] {
         while (!bRelease)
@@ -231,8 +231,12 @@ TEST(StaticMeshRenderData, LocksOutsideTheRulesAreCaught)
     for (const FCase& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        ENQUEUE_RENDER_COMMAND(Misuse)([&Case] { Case.Misuse(); });
-        EXPECT_THROW(FlushRenderingCommands(), std::logic_error);
+        // Reported by the flush; inline, by the enqueue itself.
+        const auto MisuseOnTheRenderingThread = [&Case] {
+            ENQUEUE_RENDER_COMMAND(Misuse)([&Case] { Case.Misuse(); });
+            FlushRenderingCommands();
+        };
+        EXPECT_THROW(MisuseOnTheRenderingThread(), std::logic_error);
         // Leave the buffer unlocked for the next case.
         ENQUEUE_RENDER_COMMAND(Reset)
         ([=] {
