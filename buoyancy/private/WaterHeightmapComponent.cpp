@@ -37,7 +37,7 @@ int32 CountCells(float Size, float DesiredCellSize)
 UClass* UWaterHeightmapComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UWaterHeightmapComponent>(
-        "/Script/BuoyancyPlugin", "WaterHeightmapComponent", CLASS_None, [](TClassBuilder<UWaterHeightmapComponent>& B) {
+        "/Script/BuoyancyPlugin", "WaterHeightmapComponent", CLASS_EditInlineNew, [](TClassBuilder<UWaterHeightmapComponent>& B) {
             B.Property("DesiredCellSize", &UWaterHeightmapComponent::DesiredCellSize, Reflect::Edit);
             B.Property("bOnlyCollidingComponents", &UWaterHeightmapComponent::bOnlyCollidingComponents, Reflect::Edit);
             B.Property("GridSizeMultiplier", &UWaterHeightmapComponent::GridSizeMultiplier, Reflect::Edit);
