@@ -21,7 +21,7 @@
 
 #include "core/Array.h"
 #include "core/CoreTypes.h"
-#include "net/NetArchive.h"
+#include "object/NetArchive.h"
 
 inline constexpr uint8 NetPacketMagic = 0x53;
 inline constexpr uint8 NetWireVersion = 1;

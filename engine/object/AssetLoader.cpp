@@ -2,7 +2,6 @@
 
 #include "object/Class.h"
 #include "object/Object.h"
-#include "render/Texture2D.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,22 +20,7 @@ std::string ExtensionOf(const FString& Path)
 {
     return ToLowerAscii(std::filesystem::path(Path.ToStdString()).extension().string());
 }
-
-UObject* LoadPngTexture(const FString& AbsolutePath, UClass* ExpectedClass, FString& OutError)
-{
-    if (!UTexture2D::StaticClass()->IsChildOf(ExpectedClass))
-    {
-        OutError = FString("a .png file holds a Texture2D, which is not a kind of ") + ExpectedClass->GetName();
-        return nullptr;
-    }
-    return UTexture2D::LoadFromPng(AbsolutePath, OutError);
-}
 } // namespace
-
-FAssetLoaders::FAssetLoaders()
-{
-    Register(".png", &LoadPngTexture);
-}
 
 FAssetLoaders& FAssetLoaders::Get()
 {

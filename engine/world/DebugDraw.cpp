@@ -1,18 +1,14 @@
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 
 #include "world/World.h"
 
-#include <deque>
 #include <unordered_map>
 
 namespace
 {
-// Older shapes are dropped beyond this many per world.
-constexpr size_t MaxRecordsPerWorld = 65536;
-
 struct FDebugDrawStore
 {
-    std::unordered_map<const UWorld*, std::deque<FDebugDrawRecord>> Records;
+    std::unordered_map<const UWorld*, FDebugDrawRecorder> Recorders;
     bool bSubscribed = false;
 };
 
@@ -22,39 +18,17 @@ FDebugDrawStore& Store()
     if (!Instance.bSubscribed)
     {
         Instance.bSubscribed = true;
-        FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) { Store().Records.erase(World); });
+        FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) { Store().Recorders.erase(World); });
     }
     return Instance;
 }
 
-bool IsAlive(const FDebugDrawRecord& Record, float Now)
+[[maybe_unused]] void Record(const UWorld* World, const FDebugDrawRecord& Shape)
 {
-    if (Record.bPersistent)
+    if (World)
     {
-        return true;
+        GetDebugDrawRecorder(World).Record(Shape, World->GetTimeSeconds());
     }
-    // One-frame shapes live until time moves on.
-    const float Life = Record.LifeTime > 0.f ? Record.LifeTime : 0.f;
-    return Now - Record.RecordedAt <= Life;
-}
-
-[[maybe_unused]] void Record(const UWorld* World, FDebugDrawRecord Shape)
-{
-    if (!World)
-    {
-        return;
-    }
-    Shape.RecordedAt = World->GetTimeSeconds();
-    std::deque<FDebugDrawRecord>& Records = Store().Records[World];
-    while (!Records.empty() && !IsAlive(Records.front(), Shape.RecordedAt))
-    {
-        Records.pop_front();
-    }
-    if (Records.size() >= MaxRecordsPerWorld)
-    {
-        Records.pop_front();
-    }
-    Records.push_back(Shape);
 }
 } // namespace
 
@@ -85,26 +59,23 @@ void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, co
 }
 #endif
 
+FDebugDrawRecorder& GetDebugDrawRecorder(const UWorld* World)
+{
+    check(World != nullptr);
+    return Store().Recorders[World];
+}
+
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
 {
-    TArray<FDebugDrawRecord> Out;
-    const auto Found = Store().Records.find(World);
-    if (Found == Store().Records.end() || !World)
+    if (!World)
     {
-        return Out;
+        return {};
     }
-    const float Now = World->GetTimeSeconds();
-    for (const FDebugDrawRecord& Record : Found->second)
-    {
-        if (IsAlive(Record, Now))
-        {
-            Out.Add(Record);
-        }
-    }
-    return Out;
+    const auto Found = Store().Recorders.find(World);
+    return Found == Store().Recorders.end() ? TArray<FDebugDrawRecord>() : Found->second.GetLive(World->GetTimeSeconds());
 }
 
 void FlushPersistentDebugLines(const UWorld* World)
 {
-    Store().Records.erase(World);
+    Store().Recorders.erase(World);
 }

@@ -1,4 +1,4 @@
-#include "net/NetArchive.h"
+#include "object/NetArchive.h"
 
 #include "object/Class.h"
 #include "object/Object.h"
