@@ -1,4 +1,6 @@
 #include "BuoyancyComponent.h"
+#include "BuoyantMeshComponent.h"
+#include "WaterHeightmapComponent.h"
 #include "object/ModuleManager.h"
 
 namespace
@@ -12,6 +14,6 @@ public:
     bool IsGameModule() const override { return true; }
 };
 
-const FModuleRegistration GBuoyancyPluginModule(
-    "BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); }, {&UBuoyancyComponent::StaticClass});
+const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
+    {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass, &UBuoyantMeshComponent::StaticClass});
 } // namespace

@@ -1,3 +1,5 @@
+#include "FollowMethod.h"
+#include "InfiniteSystemComponent.h"
 #include "OceanManager.h"
 #include "WaveParameter.h"
 #include "WaveSetParameters.h"
@@ -15,5 +17,6 @@ public:
 };
 
 const FModuleRegistration GOceanPluginModule("OceanPlugin", "/Script/OceanPlugin", [] { return std::make_unique<FOceanPluginModule>(); },
-    {&AOceanManager::StaticClass}, {&FWaveParameter::StaticStruct, &FWaveSetParameters::StaticStruct});
+    {&AOceanManager::StaticClass, &UInfiniteSystemComponent::StaticClass}, {&FWaveParameter::StaticStruct, &FWaveSetParameters::StaticStruct},
+    {&StaticEnum<EFollowMethod>});
 } // namespace

@@ -294,3 +294,67 @@ TEST(BuoyancyTest, CrateSettlesWhereBuoyancyMeetsWeight)
     EXPECT_NEAR(Crate.Body->GetPhysicsLinearVelocity().Size(), 0.f, 0.5f);
     EXPECT_NEAR(Crate.Body->GetComponentRotation().Pitch, 0.f, 0.5f);
 }
+
+TEST(BuoyancyTest, VelocityDampingOpposesTheMotionInProportionToImmersion)
+{
+    // One point at the centre, radius 10: at Z 0 half immersed (k = 0.5), at −50 whole. The
+    // horizontal force is −v × damper × M × k, so Δv = −v × damper × k × dt.
+    struct FCase
+    {
+        float CrateZ;
+        float K;
+    };
+    const FVector Velocity(200.f, -100.f, 0.f);
+    const FVector Damper(0.1f, 0.3f, 0.1f);
+    for (const FCase& Case : {FCase{0.f, 0.5f}, FCase{-50.f, 1.f}})
+    {
+        FTestWorld World;
+        SpawnFlatSea(World);
+        FCrate Crate = SpawnCrate(World.Get(), FVector(0.f, 0.f, Case.CrateZ), [&](UBuoyancyComponent& Buoyancy) {
+            Buoyancy.TestPoints = {FVector::ZeroVector};
+            Buoyancy.VelocityDamper = Damper;
+            // Only the damper force slows the body: no damping of the body's own or from the water.
+            Buoyancy.FluidLinearDamping = 0.f;
+            Cast<UPrimitiveComponent>(Buoyancy.GetOwner()->GetRootComponent())->BodyInstance.LinearDamping = 0.f;
+        });
+        Crate.Body->SetPhysicsLinearVelocity(Velocity);
+        Crate.Buoyancy->TickComponent(Frame, LEVELTICK_All, nullptr);
+        World->GetPhysicsScene()->Step(Frame);
+        const FVector After = Crate.Body->GetPhysicsLinearVelocity();
+        EXPECT_NEAR(After.X, 200.f - 200.f * 0.1f * Case.K * Frame, 1e-3f) << Case.CrateZ;
+        EXPECT_NEAR(After.Y, -100.f + 100.f * 0.3f * Case.K * Frame, 1e-3f) << Case.CrateZ;
+        EXPECT_NEAR(Crate.Body->GetPhysicsAngularVelocityInRadians().Size(), 0.f, 1e-5f) << Case.CrateZ;
+    }
+}
+
+TEST(BuoyancyTest, WavePushFollowsTheGlobalWaveDirectionInX)
+{
+    // k = 0.25 at Z 5: q = 0.75 × clamp(v_z, −20, 150), Δv = direction × q × 2 × dt.
+    struct FCase
+    {
+        FVector2D Direction;
+        float VerticalSpeed;
+        FVector2D ExpectedDv;
+    };
+    const std::vector<FCase> Cases = {
+        {FVector2D(0.6f, 0.8f), 300.f, FVector2D(0.6f * 112.5f * 2.f / 60.f, 0.8f * 112.5f * 2.f / 60.f)},
+        {FVector2D(-1.f, 0.f), -100.f, FVector2D(-1.f * -15.f * 2.f / 60.f, 0.f)},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FTestWorld World;
+        AOceanManager* Ocean = SpawnFlatSea(World);
+        Ocean->GlobalWaveDirection = Case.Direction;
+        FCrate Crate = SpawnCrate(World.Get(), FVector(0.f, 0.f, 5.f), [](UBuoyancyComponent& Buoyancy) {
+            Buoyancy.TestPoints = {FVector::ZeroVector};
+            SetProtected(Buoyancy, "EnableWaveForces", true);
+        });
+        Crate.Body->SetLinearDamping(0.f);
+        Crate.Body->SetPhysicsLinearVelocity(FVector(0.f, 0.f, Case.VerticalSpeed));
+        Crate.Buoyancy->TickComponent(Frame, LEVELTICK_All, nullptr);
+        World->GetPhysicsScene()->Step(Frame);
+        const FVector After = Crate.Body->GetPhysicsLinearVelocity();
+        EXPECT_NEAR(After.X, Case.ExpectedDv.X, 1e-3f) << Case.Direction.X << ", " << Case.Direction.Y;
+        EXPECT_NEAR(After.Y, Case.ExpectedDv.Y, 1e-3f) << Case.Direction.X << ", " << Case.Direction.Y;
+    }
+}
