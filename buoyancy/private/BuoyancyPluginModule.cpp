@@ -1,4 +1,5 @@
 #include "BuoyancyComponent.h"
+#include "BuoyancyForceComponent.h"
 #include "BuoyantMeshComponent.h"
 #include "WaterHeightmapComponent.h"
 #include "object/ModuleManager.h"
@@ -15,5 +16,7 @@ public:
 };
 
 const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
-    {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass, &UBuoyantMeshComponent::StaticClass});
+    {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass, &UBuoyantMeshComponent::StaticClass,
+        &UBuoyancyForceComponent::StaticClass},
+    {&FStructBoneOverride::StaticStruct});
 } // namespace

@@ -6,6 +6,7 @@
 // Units: cm, kg, s; angular velocity in rad/s.
 
 #include "core/Array.h"
+#include "core/Name.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector.h"
 #include "object/EnumAsByte.h"
@@ -41,6 +42,7 @@ public:
     TEnumAsByte<ECollisionChannel> ObjectType = ECC_WorldStatic;                                // the channel others see this body on
     UPhysicalMaterial* PhysMaterialOverride = nullptr;                                          // replaces the shapes' material when set
     FCollisionResponseContainer CollisionResponses;                                             // this body's response to each channel
+    FName BoneName; // the bone whose body this is, on a component with bones; none otherwise (not copied)
 
     FBodyInstance();
     ~FBodyInstance();

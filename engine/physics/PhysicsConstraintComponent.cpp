@@ -39,7 +39,14 @@ void UPhysicsConstraintComponent::InitComponentConstraint()
         ConstraintInstance.TermConstraint();
         return;
     }
-    ConstraintInstance.InitConstraint(First->GetBodyInstance(), Second ? Second->GetBodyInstance() : nullptr, GetComponentTransform());
+    FBodyInstance* Body1 = First->GetBodyInstance(ConstraintInstance.ConstraintBone1);
+    FBodyInstance* Body2 = Second ? Second->GetBodyInstance(ConstraintInstance.ConstraintBone2) : nullptr;
+    if (!Body1 || (Second && !Body2))
+    {
+        ConstraintInstance.TermConstraint(); // a bone the component does not have
+        return;
+    }
+    ConstraintInstance.InitConstraint(Body1, Body2, GetComponentTransform());
 }
 
 void UPhysicsConstraintComponent::OnRegister()

@@ -26,7 +26,8 @@ public:
     FConstraintInstance ConstraintInstance; // the joint's settings and state
 
     /// Joins Component1 to Component2 (the world when null) at this component's world
-    /// transform, replacing an earlier joint. Bone names are kept; bodies are per component.
+    /// transform, replacing an earlier joint. A bone name picks that bone's body on a component
+    /// with bones; naming a bone the component does not have leaves no joint.
     void SetConstrainedComponents(UPrimitiveComponent* Component1, FName BoneName1, UPrimitiveComponent* Component2, FName BoneName2);
     void BreakConstraint() { ConstraintInstance.TermConstraint(); } // frees the joint
     /// (Re)creates the joint from the components set; nothing when the first has no body.

@@ -121,8 +121,9 @@ void FPhysScene::WriteBackSimulatedBodies()
     // event destroyed is still readable; it has left the scene and is skipped.
     for (FBodyInstance* Body : StepScratch)
     {
+        // A component follows its own body; the other bodies of a component with bones do not move it.
         UPrimitiveComponent* Owner = Body->GetOwnerComponent();
-        if (Body->IsValidBodyInstance() && IsValid(Owner))
+        if (Body->IsValidBodyInstance() && IsValid(Owner) && Body == &Owner->BodyInstance)
         {
             Owner->SyncComponentToRBPhysics();
         }

@@ -100,6 +100,7 @@ void FillHit(
     Hit.ImpactNormal = Candidate.Normal;
     Hit.Actor = Component->GetOwner();
     Hit.Component = Component;
+    Hit.BoneName = Candidate.Body->BoneName;
     int32 FaceIndex = INDEX_NONE;
     const UBodySetup* BodySetup = Component->GetBodySetup();
     if (Candidate.bTriMesh && BodySetup && BodySetup->TriMeshes.IsValidIndex(Candidate.Part) && Candidate.Triangle >= 0)

@@ -28,6 +28,10 @@
 #include "world/PlayerController.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SceneComponent.h"
+#include "world/SkeletalMesh.h"
+#include "world/SkeletalMeshActor.h"
+#include "world/SkeletalMeshComponent.h"
+#include "world/SkinnedMeshComponent.h"
 #include "world/SphereComponent.h"
 #include "world/StaticMesh.h"
 #include "world/StaticMeshActor.h"
@@ -115,12 +119,13 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
         &USphereComponent::StaticClass, &UStaticMeshComponent::StaticClass, &UMovementComponent::StaticClass, &UStaticMesh::StaticClass,
         &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass, &UBoxComponent::StaticClass,
         &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
-        &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass, &AStaticMeshActor::StaticClass},
+        &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass, &AStaticMeshActor::StaticClass,
+        &USkinnedMeshComponent::StaticClass, &USkeletalMeshComponent::StaticClass, &USkeletalMesh::StaticClass, &ASkeletalMeshActor::StaticClass},
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
         &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct, &FBodyInstance::StaticStruct, &FConstraintInstance::StaticStruct,
-        &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct},
+        &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct, &FSkeletalMeshBone::StaticStruct},
     {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>, &StaticEnum<ECollisionChannel>,
         &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
-        &StaticEnum<ERichCurveInterpMode>});
+        &StaticEnum<ERichCurveInterpMode>, &StaticEnum<ESkinnedBodyShape>});
 } // namespace

@@ -93,9 +93,15 @@ void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
     BodyInstance.SetInstanceSimulatePhysics(bSimulate);
 }
 
-bool UPrimitiveComponent::IsSimulatingPhysics(FName /*BoneName*/) const
+bool UPrimitiveComponent::IsSimulatingPhysics(FName BoneName) const
 {
-    return BodyInstance.IsInstanceSimulatingPhysics();
+    const FBodyInstance* Body = GetBodyInstance(BoneName);
+    return Body && Body->IsInstanceSimulatingPhysics();
+}
+
+void UPrimitiveComponent::SetEnableGravity(bool bGravityEnabled)
+{
+    BodyInstance.SetEnableGravity(bGravityEnabled);
 }
 
 float UPrimitiveComponent::CalculateMass(FName /*BoneName*/)
@@ -114,9 +120,12 @@ float UPrimitiveComponent::CalculateMass(FName /*BoneName*/)
     return ComputeShapeVolume(Geom, GetBodySetup(), GetComponentScale()) * (Material ? Material->Density : 1.f) * 1.e-3f;
 }
 
-void UPrimitiveComponent::SetMassOverrideInKg(FName /*BoneName*/, float MassInKg, bool bOverrideMass)
+void UPrimitiveComponent::SetMassOverrideInKg(FName BoneName, float MassInKg, bool bOverrideMass)
 {
-    BodyInstance.SetMassOverride(MassInKg, bOverrideMass);
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->SetMassOverride(MassInKg, bOverrideMass);
+    }
 }
 
 FBodyInstance* UPrimitiveComponent::GetBodyInstance(FName /*BoneName*/, bool /*bGetWelded*/) const
@@ -124,39 +133,106 @@ FBodyInstance* UPrimitiveComponent::GetBodyInstance(FName /*BoneName*/, bool /*b
     return const_cast<FBodyInstance*>(&BodyInstance);
 }
 
-void UPrimitiveComponent::AddForce(FVector Force, FName /*BoneName*/, bool bAccelChange)
+FVector UPrimitiveComponent::GetCenterOfMass(FName BoneName) const
 {
-    BodyInstance.AddForce(Force, true, bAccelChange);
+    const FBodyInstance* Body = GetBodyInstance(BoneName);
+    return Body ? Body->GetCOMPosition() : FVector::ZeroVector;
 }
 
-void UPrimitiveComponent::AddForceAtLocation(FVector Force, FVector Location, FName /*BoneName*/)
+void UPrimitiveComponent::WakeRigidBody(FName BoneName)
 {
-    BodyInstance.AddForceAtPosition(Force, Location, true, false);
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->WakeInstance();
+    }
 }
 
-void UPrimitiveComponent::AddTorqueInRadians(FVector Torque, FName /*BoneName*/, bool bAccelChange)
+void UPrimitiveComponent::PutRigidBodyToSleep(FName BoneName)
 {
-    BodyInstance.AddTorqueInRadians(Torque, true, bAccelChange);
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->PutInstanceToSleep();
+    }
 }
 
-void UPrimitiveComponent::AddImpulse(FVector Impulse, FName /*BoneName*/, bool bVelChange)
+bool UPrimitiveComponent::RigidBodyIsAwake(FName BoneName) const
 {
-    BodyInstance.AddImpulse(Impulse, bVelChange);
+    const FBodyInstance* Body = GetBodyInstance(BoneName);
+    return Body && Body->IsInstanceAwake();
 }
 
-void UPrimitiveComponent::AddImpulseAtLocation(FVector Impulse, FVector Location, FName /*BoneName*/)
+void UPrimitiveComponent::AddForce(FVector Force, FName BoneName, bool bAccelChange)
 {
-    BodyInstance.AddImpulseAtPosition(Impulse, Location);
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->AddForce(Force, true, bAccelChange);
+    }
 }
 
-void UPrimitiveComponent::SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent, FName /*BoneName*/)
+void UPrimitiveComponent::AddForceAtLocation(FVector Force, FVector Location, FName BoneName)
 {
-    BodyInstance.SetLinearVelocity(NewVel, bAddToCurrent);
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->AddForceAtPosition(Force, Location, true, false);
+    }
 }
 
-void UPrimitiveComponent::SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent, FName /*BoneName*/)
+void UPrimitiveComponent::AddTorqueInRadians(FVector Torque, FName BoneName, bool bAccelChange)
 {
-    BodyInstance.SetAngularVelocityInRadians(NewAngVel, bAddToCurrent);
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->AddTorqueInRadians(Torque, true, bAccelChange);
+    }
+}
+
+void UPrimitiveComponent::AddImpulse(FVector Impulse, FName BoneName, bool bVelChange)
+{
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->AddImpulse(Impulse, bVelChange);
+    }
+}
+
+void UPrimitiveComponent::AddImpulseAtLocation(FVector Impulse, FVector Location, FName BoneName)
+{
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->AddImpulseAtPosition(Impulse, Location);
+    }
+}
+
+FVector UPrimitiveComponent::GetPhysicsLinearVelocity(FName BoneName) const
+{
+    const FBodyInstance* Body = GetBodyInstance(BoneName);
+    return Body ? Body->GetUnrealWorldVelocity() : FVector::ZeroVector;
+}
+
+void UPrimitiveComponent::SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent, FName BoneName)
+{
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->SetLinearVelocity(NewVel, bAddToCurrent);
+    }
+}
+
+FVector UPrimitiveComponent::GetPhysicsLinearVelocityAtPoint(FVector Point, FName BoneName) const
+{
+    const FBodyInstance* Body = GetBodyInstance(BoneName);
+    return Body ? Body->GetUnrealWorldVelocityAtPoint(Point) : FVector::ZeroVector;
+}
+
+FVector UPrimitiveComponent::GetPhysicsAngularVelocityInRadians(FName BoneName) const
+{
+    const FBodyInstance* Body = GetBodyInstance(BoneName);
+    return Body ? Body->GetUnrealWorldAngularVelocityInRadians() : FVector::ZeroVector;
+}
+
+void UPrimitiveComponent::SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent, FName BoneName)
+{
+    if (FBodyInstance* Body = GetBodyInstance(BoneName))
+    {
+        Body->SetAngularVelocityInRadians(NewAngVel, bAddToCurrent);
+    }
 }
 
 FVector UPrimitiveComponent::GetComponentVelocity() const

@@ -70,26 +70,31 @@ public:
     /// Replaces the material of the component's simple shapes.
     void SetPhysMaterialOverride(UPhysicalMaterial* NewPhysMaterial) { BodyInstance.SetPhysMaterialOverride(NewPhysMaterial); }
 
-    // ---- Physics body (bone names are accepted and ignored: one body per component) ----
+    // ---- Physics body ----
+    // A component has one body, BodyInstance, and ignores bone names. Components with bones
+    // (skinned meshes) keep a body per bone: a bone name picks that bone's body, and no bone
+    // name picks the root body, which is BodyInstance.
+
     /// Hands the body to the simulation, or takes it back (it then follows the component).
     virtual void SetSimulatePhysics(bool bSimulate);
-    /// True once the body exists and simulates.
+    /// True once the body of BoneName exists and simulates.
     virtual bool IsSimulatingPhysics(FName BoneName = NAME_None) const;
-    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; }                           // world gravity acts on it
-    void SetEnableGravity(bool bGravityEnabled) { BodyInstance.SetEnableGravity(bGravityEnabled); } // world gravity acts on it
-    /// Mass of the body, kg; 0 without one.
+    bool IsGravityEnabled() const { return BodyInstance.bEnableGravity; } // world gravity acts on the root body
+    virtual void SetEnableGravity(bool bGravityEnabled);                  // world gravity acts on the body (every body)
+    /// Mass of the root body, kg; 0 without one.
     float GetMass() const { return BodyInstance.GetBodyMass(); }
-    /// Mass the body has or would have, kg: the override, else volume × density.
-    float CalculateMass(FName BoneName = NAME_None);
+    /// Mass the body of BoneName has or would have, kg: the override, else volume × density.
+    virtual float CalculateMass(FName BoneName = NAME_None);
     /// kg; with bOverrideMass false the mass goes back to volume × density.
     void SetMassOverrideInKg(FName BoneName = NAME_None, float MassInKg = 1.f, bool bOverrideMass = true);
-    /// The body; never null here (check IsValidBodyInstance).
-    FBodyInstance* GetBodyInstance(FName BoneName = NAME_None, bool bGetWelded = true) const;
+    /// The body of BoneName; null only for a bone the component does not have (check
+    /// IsValidBodyInstance). Welded bodies are not kept apart here, so bGetWelded has no effect.
+    virtual FBodyInstance* GetBodyInstance(FName BoneName = NAME_None, bool bGetWelded = true) const;
     /// World space, cm.
-    FVector GetCenterOfMass(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetCOMPosition(); }
-    void WakeRigidBody(FName /*BoneName*/ = NAME_None) { BodyInstance.WakeInstance(); }                    // the body simulates again
-    void PutRigidBodyToSleep(FName /*BoneName*/ = NAME_None) { BodyInstance.PutInstanceToSleep(); }        // stops it until woken
-    bool RigidBodyIsAwake(FName /*BoneName*/ = NAME_None) const { return BodyInstance.IsInstanceAwake(); } // simulating and not asleep
+    FVector GetCenterOfMass(FName BoneName = NAME_None) const;
+    void WakeRigidBody(FName BoneName = NAME_None);          // the body simulates again
+    void PutRigidBodyToSleep(FName BoneName = NAME_None);    // stops it until woken
+    bool RigidBodyIsAwake(FName BoneName = NAME_None) const; // simulating and not asleep
 
     // ---- Forces, impulses and velocities (no effect on a body that does not simulate) ----
     /// kg·cm/s² at the centre of mass, this step; with bAccelChange, cm/s².
@@ -105,24 +110,21 @@ public:
     /// kg·cm/s at a world point (cm), now.
     void AddImpulseAtLocation(FVector Impulse, FVector Location, FName BoneName = NAME_None);
     /// World space, cm/s.
-    FVector GetPhysicsLinearVelocity(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldVelocity(); }
+    FVector GetPhysicsLinearVelocity(FName BoneName = NAME_None) const;
     /// World space, cm/s; visible to the next getter.
     void SetPhysicsLinearVelocity(FVector NewVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
     /// World space, cm/s, at a world point (cm).
-    FVector GetPhysicsLinearVelocityAtPoint(FVector Point, FName /*BoneName*/ = NAME_None) const
-    {
-        return BodyInstance.GetUnrealWorldVelocityAtPoint(Point);
-    }
+    FVector GetPhysicsLinearVelocityAtPoint(FVector Point, FName BoneName = NAME_None) const;
     /// World space, rad/s.
-    FVector GetPhysicsAngularVelocityInRadians(FName /*BoneName*/ = NAME_None) const { return BodyInstance.GetUnrealWorldAngularVelocityInRadians(); }
+    FVector GetPhysicsAngularVelocityInRadians(FName BoneName = NAME_None) const;
     /// World space, rad/s; visible to the next getter.
     void SetPhysicsAngularVelocityInRadians(FVector NewAngVel, bool bAddToCurrent = false, FName BoneName = NAME_None);
-    /// 1/s.
+    /// 1/s, of the root body.
     float GetLinearDamping() const { return BodyInstance.LinearDamping; }
-    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); } // 1/s
-    /// 1/s.
+    void SetLinearDamping(float InDamping) { BodyInstance.SetLinearDamping(InDamping); } // 1/s, of the root body
+    /// 1/s, of the root body.
     float GetAngularDamping() const { return BodyInstance.AngularDamping; }
-    void SetAngularDamping(float InDamping) { BodyInstance.SetAngularDamping(InDamping); } // 1/s
+    void SetAngularDamping(float InDamping) { BodyInstance.SetAngularDamping(InDamping); } // 1/s, of the root body
 
     // ---- Queries and overlaps ----
     /// A line against this component only (world space, cm); needs query collision.

@@ -1,0 +1,35 @@
+#include "physics/PartBody.h"
+
+#include "physics/AggregateGeom.h"
+#include "physics/BodyInstance.h"
+#include "physics/PhysicsShapeBuilder.h"
+#include "world/PrimitiveComponent.h"
+#include "world/World.h"
+
+namespace PartBody
+{
+void Init(FBodyInstance& Body, UPrimitiveComponent* Owner, const FKAggregateGeom& Geom, const FVector& Scale, const FTransform& PartToWorld)
+{
+    UWorld* World = Owner ? Owner->GetWorld() : nullptr;
+    FPhysScene* Scene = World ? World->GetPhysicsScene() : nullptr;
+    if (!Scene || Geom.GetElementCount() == 0)
+    {
+        return;
+    }
+    FBuiltBodyShape Shape = BuildBodyShape(Geom, nullptr, Scale, Body.bSimulatePhysics);
+    if (Shape.Shape)
+    {
+        Body.InitBody(Owner, Scene, std::move(Shape), PartToWorld);
+    }
+}
+
+FTransform GetTransform(const FBodyInstance& Body, const FVector& Scale)
+{
+    return Body.GetComponentTransformFromBody(Scale);
+}
+
+void Move(FBodyInstance& Body, const FTransform& PartToWorld, ETeleportType Teleport)
+{
+    Body.SetBodyTransform(PartToWorld, Teleport);
+}
+} // namespace PartBody
