@@ -3,7 +3,9 @@
 // worked out beforehand, with one and with four wave clusters. Prints the ratio
 // query / reference of each pair at the end (target: at most 1.3). The four
 // clusters have different rotations; a second reference that refreshes eight
-// directions shared by all clusters shows what such a cache would cost.
+// directions shared by all clusters shows what such a cache would cost. The height query
+// and the reference also run in turn within each iteration of one benchmark, and the median
+// of their per-iteration ratios is printed, which a brief load on the machine does not move.
 
 #include "OceanManager.h"
 #include "world/Engine.h"
@@ -14,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -208,11 +212,48 @@ void BM_ReferenceHeightValueHoisted(benchmark::State& State)
     }
 }
 
+/// Per cluster count, the per-iteration ratio of the height query to the hoisted reference,
+/// both over every probe in turn, so that the machine's load meets both alike.
+std::map<int32, std::vector<double>> GHeightRatios;
+
+void BM_HeightThenHoisted(benchmark::State& State)
+{
+    using FClock = std::chrono::steady_clock;
+    const int32 Clusters = static_cast<int32>(State.range(0));
+    UseClusters(Clusters);
+    FReference Reference = MakeReference(*GOcean, true);
+    std::vector<double>& Ratios = GHeightRatios[Clusters];
+    for (auto _ : State)
+    {
+        const FClock::time_point Start = FClock::now();
+        for (const FVector& P : GProbes)
+        {
+            float Height = GOcean->GetWaveHeight(P, GWorld);
+            benchmark::DoNotOptimize(Height);
+        }
+        const FClock::time_point Middle = FClock::now();
+        for (const FVector& P : GProbes)
+        {
+            float Height = ReferenceSum<false>(Reference, P, ReferenceWaveTime()).Z + RestHeight;
+            benchmark::DoNotOptimize(Height);
+        }
+        const FClock::time_point End = FClock::now();
+        Ratios.push_back(std::chrono::duration<double>(Middle - Start).count() / std::chrono::duration<double>(End - Middle).count());
+    }
+}
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values.empty() ? 0.0 : Values[Values.size() / 2];
+}
+
 BENCHMARK(BM_GetWaveHeight)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeight)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeightHoisted)->Arg(1)->Arg(4);
 BENCHMARK(BM_GetWaveHeightValue)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReferenceHeightValueHoisted)->Arg(1)->Arg(4);
+BENCHMARK(BM_HeightThenHoisted)->Arg(1)->Arg(4);
 
 void PrintRatio(const FRunReporter& Reporter, const char* Query, const char* Reference, int32 Clusters, bool bTarget)
 {
@@ -281,6 +322,12 @@ int main(int argc, char** argv)
     {
         PrintRatio(Reporter, "BM_GetWaveHeight", "BM_ReferenceHeightHoisted", Clusters, true);
         PrintRatio(Reporter, "BM_GetWaveHeightValue", "BM_ReferenceHeightValueHoisted", Clusters, true);
+    }
+    for (const auto& [Clusters, Ratios] : GHeightRatios)
+    {
+        std::printf(
+            "GetWaveHeight against ReferenceHeightHoisted in turn, %d cluster(s): median ratio %.3f over %d iterations (target at most 1.3)\n",
+            Clusters, Median(Ratios), static_cast<int>(Ratios.size()));
     }
     // For comparison: a reference whose eight directions are shared by all clusters.
     for (int32 Clusters : {1, 4})

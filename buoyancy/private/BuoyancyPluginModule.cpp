@@ -1,3 +1,4 @@
+#include "AdvancedBuoyancyComponent.h"
 #include "BuoyancyComponent.h"
 #include "BuoyancyForceComponent.h"
 #include "BuoyantMeshComponent.h"
@@ -17,6 +18,6 @@ public:
 
 const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
     {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass, &UBuoyantMeshComponent::StaticClass,
-        &UBuoyancyForceComponent::StaticClass},
-    {&FStructBoneOverride::StaticStruct});
+        &UBuoyancyForceComponent::StaticClass, &UAdvancedBuoyancyComponent::StaticClass},
+    {&FStructBoneOverride::StaticStruct, &FBuoyancyVertex::StaticStruct, &FForceTriangle::StaticStruct});
 } // namespace
