@@ -1,14 +1,16 @@
 # Wraps CMake. `make demo` runs the host on the demo level; `make test` runs the
-# suite, then runs it again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite, then runs it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs the render tests (label "render") under ThreadSanitizer.
 
 PACKAGES := cmake g++ make pkg-config libbullet-dev libenet-dev nlohmann-json3-dev \
             libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libnova-dev
 JOBS     ?= $(shell nproc)
 BUILD    ?= build
 ASAN     ?= build-asan
+TSAN     ?= build-tsan
 CTEST    := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all demo test test-plain test-sanitize bench deps build clean
+.PHONY: all demo test test-plain test-sanitize test-thread bench deps build clean
 
 all: build
 
@@ -34,7 +36,7 @@ build: deps $(BUILD)/CMakeCache.txt
 demo: build
 	$(BUILD)/apps/selvarine run levels/demo.json
 
-test: test-plain test-sanitize
+test: test-plain test-sanitize test-thread
 
 test-plain: build
 	cd $(BUILD) && $(CTEST)
@@ -44,8 +46,13 @@ test-sanitize: deps
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST)
 
+test-thread: deps
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DSELVARINE_TSAN=ON -DSELVARINE_BENCH=OFF
+	cmake --build $(TSAN) -j $(JOBS) --target render_tests
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L render
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN)

@@ -44,7 +44,8 @@ function(selvarine_module name)
 endfunction()
 
 # selvarine_test(<name> <dir> <libs...>): one GoogleTest binary from the
-# sources of tests/<dir>, skipped while the folder is empty.
+# sources of tests/<dir>, skipped while the folder is empty. Its tests carry the
+# label <dir>.
 function(selvarine_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -55,5 +56,5 @@ function(selvarine_test name dir)
   selvarine_link(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE TestSupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SELVARINE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "SELVARINE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS ${dir})
 endfunction()

@@ -8,6 +8,28 @@
 
 #include <vector>
 
+namespace
+{
+void AddLOD(FStaticMeshRenderData& RenderData, const TArray<FVector>& Vertices, const TArray<uint32>& Indices)
+{
+    FStaticMeshLODResources& LOD = RenderData.LODResources[RenderData.LODResources.AddDefaulted()];
+    LOD.VertexBuffers.PositionVertexBuffer.Init(Vertices);
+    LOD.IndexBuffer.SetIndices(Indices);
+}
+
+bool IndicesFit(const TArray<FVector>& Vertices, const TArray<uint32>& Indices)
+{
+    for (const uint32 Index : Indices)
+    {
+        if (Index >= static_cast<uint32>(Vertices.Num()))
+        {
+            return false;
+        }
+    }
+    return Indices.Num() % 3 == 0;
+}
+} // namespace
+
 namespace StaticMeshBuilder
 {
 UStaticMesh* CreateFromTriangles(UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name)
@@ -42,9 +64,31 @@ UStaticMesh* CreateFromTriangles(UObject* Outer, TArray<FVector> Vertices, const
     }
     if (!Indices.IsEmpty())
     {
+        Mesh->RenderData = std::make_unique<FStaticMeshRenderData>();
+        AddLOD(*Mesh->RenderData, Vertices, Indices);
+        Mesh->InitResources();
         BodySetup->TriMeshes.Add(FCookedTriangleMesh(std::move(Vertices), Indices));
     }
     return Mesh;
+}
+
+void AddRenderLOD(UStaticMesh* Mesh, const TArray<FVector>& Vertices, const TArray<uint32>& Indices)
+{
+    check(Mesh && IndicesFit(Vertices, Indices));
+    if (Indices.IsEmpty())
+    {
+        return;
+    }
+    // A new copy, so commands still reading the old data keep it until they are done.
+    auto RenderData = std::make_unique<FStaticMeshRenderData>();
+    if (Mesh->RenderData)
+    {
+        RenderData->LODResources = Mesh->RenderData->LODResources;
+    }
+    AddLOD(*RenderData, Vertices, Indices);
+    Mesh->ReleaseResources();
+    Mesh->RenderData = std::move(RenderData);
+    Mesh->InitResources();
 }
 
 UStaticMesh* CreateBox(UObject* Outer, const FVector& HalfExtent, FName Name)

@@ -22,9 +22,13 @@ enum class EMeshSimpleCollision : uint8
 namespace StaticMeshBuilder
 {
 /// A mesh from vertices (cm) and three indices per triangle; the triangles become its
-/// cooked triangle mesh and its bounds cover the vertices.
+/// cooked triangle mesh and its render data's one level of detail, and its bounds cover
+/// the vertices.
 UStaticMesh* CreateFromTriangles(
     UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name = NAME_None);
+/// Appends a less detailed level of detail to the mesh's render data (vertices in cm,
+/// three indices per triangle, each naming a vertex); collision and bounds stay as they are.
+void AddRenderLOD(UStaticMesh* Mesh, const TArray<FVector>& Vertices, const TArray<uint32>& Indices);
 /// A closed box of HalfExtent (cm) around the origin: 12 outward triangles and a box shape.
 UStaticMesh* CreateBox(UObject* Outer, const FVector& HalfExtent, FName Name = NAME_None);
 /// A rectangle of HalfSize (cm) in the XY plane facing +Z: two triangles, no simple shape.

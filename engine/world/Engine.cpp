@@ -2,6 +2,7 @@
 
 #include "object/ModuleManager.h"
 #include "object/Reflection.h"
+#include "render/RenderingThread.h"
 #include "world/World.h"
 
 UEngine* GEngine = nullptr;
@@ -56,6 +57,7 @@ void FEngineLoop::Init()
     {
         return;
     }
+    StartRenderingThread();
     FModuleManager::Get().StartupAllModules();
     GEngine = NewObject<UEngine>(nullptr, UEngine::StaticClass(), FName("GameEngine"));
 }
@@ -74,4 +76,6 @@ void FEngineLoop::Exit()
     GEngine = nullptr;
     // The engine owns every object: what is left (class defaults, assets) goes with it.
     FUObjectArray::Get().DestroyAllObjects();
+    // Last: what the objects handed to the rendering thread is released there first.
+    StopRenderingThread();
 }

@@ -57,8 +57,9 @@ extern UEngine* GEngine;
 /// Start and end of the engine: modules start before the first world.
 struct FEngineLoop
 {
-    /// Creates GEngine and starts every registered module. Idempotent.
+    /// Starts the rendering thread, creates GEngine and starts every registered module. Idempotent.
     static void Init();
-    /// Shuts the modules down, destroys the remaining worlds and then every object.
+    /// Shuts the modules down, destroys the remaining worlds and then every object, and
+    /// stops the rendering thread once it has run what they left queued.
     static void Exit();
 };

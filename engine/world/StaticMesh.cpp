@@ -2,6 +2,7 @@
 
 #include "object/Reflection.h"
 #include "physics/BodySetup.h"
+#include "render/RenderingThread.h"
 
 UClass* UStaticMesh::StaticClass()
 {
@@ -13,4 +14,33 @@ UClass* UStaticMesh::StaticClass()
 UStaticMesh::UStaticMesh()
 {
     BodySetup = CreateDefaultSubobject<UBodySetup>("BodySetup");
+}
+
+UStaticMesh::~UStaticMesh()
+{
+    ReleaseResources();
+}
+
+void UStaticMesh::InitResources()
+{
+    if (RenderData)
+    {
+        RenderData->InitResources();
+    }
+}
+
+void UStaticMesh::ReleaseResources()
+{
+    if (!RenderData)
+    {
+        return;
+    }
+    // Commands queued earlier may still read the buffers.
+    ENQUEUE_RENDER_COMMAND(ReleaseStaticMeshRenderData)([Data = std::move(RenderData)] {});
+}
+
+void UStaticMesh::BeginDestroy()
+{
+    ReleaseResources();
+    Super::BeginDestroy();
 }

@@ -27,6 +27,20 @@ bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
     return true;
 }
 
+void UStaticMeshComponent::SetLODDataCount(uint32 MinSize, uint32 MaxSize)
+{
+    const int32 Min = static_cast<int32>(MinSize);
+    const int32 Max = static_cast<int32>(MaxSize);
+    if (Max < LODData.Num())
+    {
+        LODData.RemoveAt(Max, LODData.Num() - Max);
+    }
+    if (Min > LODData.Num())
+    {
+        LODData.AddDefaulted(Min - LODData.Num());
+    }
+}
+
 void UStaticMeshComponent::GetLocalBounds(FVector& Min, FVector& Max) const
 {
     const FBox Box = StaticMesh ? StaticMesh->GetBounds().GetBox() : FBox(FVector::ZeroVector, FVector::ZeroVector);

@@ -6,6 +6,12 @@
 
 class UStaticMesh;
 
+/// Per-level-of-detail settings of a static mesh component. The engine keeps none of
+/// its own yet; an entry stands for one level of detail the component was set up for.
+struct FStaticMeshComponentLODInfo
+{
+};
+
 class UStaticMeshComponent : public UPrimitiveComponent
 {
 public:
@@ -14,7 +20,11 @@ public:
 
     UStaticMeshComponent();
 
-    UStaticMesh* StaticMesh = nullptr; // mesh asset shown and collided with
+    UStaticMesh* StaticMesh = nullptr;           // mesh asset shown and collided with
+    TArray<FStaticMeshComponentLODInfo> LODData; // one entry per level of detail set up
+
+    /// Trims LODData to MaxSize entries when it holds more, then fills it up to MinSize.
+    void SetLODDataCount(uint32 MinSize, uint32 MaxSize);
 
     /// Changes the mesh and rebuilds the body; false when it was already set.
     virtual bool SetStaticMesh(UStaticMesh* NewMesh);
