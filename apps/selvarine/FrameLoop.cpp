@@ -1,5 +1,6 @@
 #include "FrameLoop.h"
 
+#include "world/PlayerViews.h"
 #include "world/World.h"
 
 #include <chrono>
@@ -27,6 +28,7 @@ int64 FFrameLoop::Run(UWorld& World, const FSettings& Settings, const std::funct
             std::this_thread::sleep_until(Start + std::chrono::duration<double>(static_cast<double>(Frame) * Step));
         }
         World.Tick(static_cast<float>(Step));
+        RenderWorldViews(World);
         if (OnSecond && SecondsAfter(Frame) > SecondsAfter(Frame - 1))
         {
             OnSecond(World);

@@ -14,9 +14,9 @@ bool IsAlive(const FDebugDrawRecord& Record, float Now)
 }
 } // namespace
 
-void FDebugDrawRecorder::Record(FDebugDrawRecord Shape, float Now)
+void FDebugDrawRecorder::Record(const FDebugDrawRecord& Shape)
 {
-    Shape.RecordedAt = Now;
+    const float Now = Shape.RecordedAt;
     while (!Records.empty() && !IsAlive(Records.front(), Now))
     {
         Records.pop_front();

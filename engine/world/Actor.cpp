@@ -372,6 +372,22 @@ void AActor::LifeSpanExpired()
     Destroy();
 }
 
+void AActor::SetActorHiddenInGame(bool bNewHidden)
+{
+    if (bHidden == bNewHidden)
+    {
+        return;
+    }
+    bHidden = bNewHidden;
+    for (UActorComponent* Component : GetComponents())
+    {
+        if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component))
+        {
+            Primitive->MarkRenderStateDirty();
+        }
+    }
+}
+
 bool AActor::Destroy(bool bNetForce, bool /*bShouldModifyLevel*/)
 {
     if (IsPendingKill() || bActorIsBeingDestroyed)

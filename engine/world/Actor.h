@@ -113,7 +113,8 @@ public:
     void DetachFromActor(const struct FDetachmentTransformRules& DetachmentRules);
 
     // ---- Visibility and collision ----
-    void SetActorHiddenInGame(bool bNewHidden) { bHidden = bNewHidden; }
+    /// Hides or shows the actor's components in game.
+    void SetActorHiddenInGame(bool bNewHidden);
     bool IsHidden() const { return bHidden; }
     void SetActorEnableCollision(bool bNewActorEnableCollision) { bActorEnableCollision = bNewActorEnableCollision; }
     bool GetActorEnableCollision() const { return bActorEnableCollision; }

@@ -2,12 +2,14 @@
 
 #include "world/World.h"
 
+#include <mutex>
 #include <unordered_map>
 
 namespace
 {
 struct FDebugDrawStore
 {
+    std::mutex Mutex; // scene proxies add from the rendering thread
     std::unordered_map<const UWorld*, FDebugDrawRecorder> Recorders;
     bool bSubscribed = false;
 };
@@ -18,17 +20,24 @@ FDebugDrawStore& Store()
     if (!Instance.bSubscribed)
     {
         Instance.bSubscribed = true;
-        FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) { Store().Recorders.erase(World); });
+        FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) {
+            std::lock_guard Lock(Store().Mutex);
+            Store().Recorders.erase(World);
+        });
     }
     return Instance;
 }
 
-[[maybe_unused]] void Record(const UWorld* World, const FDebugDrawRecord& Shape)
+[[maybe_unused]] void Record(const UWorld* World, FDebugDrawRecord Shape)
 {
-    if (World)
+    if (!World)
     {
-        GetDebugDrawRecorder(World).Record(Shape, World->GetTimeSeconds());
+        return;
     }
+    Shape.RecordedAt = World->GetTimeSeconds();
+    FDebugDrawStore& Instance = Store();
+    std::lock_guard Lock(Instance.Mutex);
+    Instance.Recorders[World].Record(Shape);
 }
 } // namespace
 
@@ -36,33 +45,43 @@ FDebugDrawStore& Store()
 void DrawDebugLine(const UWorld* World, const FVector& LineStart, const FVector& LineEnd, const FColor& Color, bool bPersistentLines, float LifeTime,
     uint8 DepthPriority, float Thickness)
 {
-    Record(World, {EDebugShape::Line, LineStart, LineEnd, 0.f, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(World, {EDebugShape::Line, LineStart, LineEnd, 0.f, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f, 0, INDEX_NONE});
 }
 
 void DrawDebugPoint(
     const UWorld* World, const FVector& Position, float Size, const FColor& PointColor, bool bPersistentLines, float LifeTime, uint8 DepthPriority)
 {
-    Record(World, {EDebugShape::Point, Position, Position, Size, 0, PointColor, bPersistentLines, LifeTime, DepthPriority, 0.f, 0.f});
+    Record(World, {EDebugShape::Point, Position, Position, Size, 0, PointColor, bPersistentLines, LifeTime, DepthPriority, 0.f, 0.f, 0, INDEX_NONE});
 }
 
 void DrawDebugSphere(const UWorld* World, const FVector& Center, float Radius, int32 Segments, const FColor& Color, bool bPersistentLines,
     float LifeTime, uint8 DepthPriority, float Thickness)
 {
-    Record(World, {EDebugShape::Sphere, Center, Center, Radius, Segments, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(World,
+        {EDebugShape::Sphere, Center, Center, Radius, Segments, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f, 0, INDEX_NONE});
 }
 
 void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, const FVector& LineEnd, float ArrowSize, const FColor& Color,
     bool bPersistentLines, float LifeTime, uint8 DepthPriority, float Thickness)
 {
-    Record(
-        World, {EDebugShape::DirectionalArrow, LineStart, LineEnd, ArrowSize, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f});
+    Record(World, {EDebugShape::DirectionalArrow, LineStart, LineEnd, ArrowSize, 0, Color, bPersistentLines, LifeTime, DepthPriority, Thickness, 0.f,
+                      0, INDEX_NONE});
 }
 #endif
 
-FDebugDrawRecorder& GetDebugDrawRecorder(const UWorld* World)
+void AddDebugDrawRecords(const UWorld* World, const TArray<FDebugDrawRecord>& Shapes)
 {
-    check(World != nullptr);
-    return Store().Recorders[World];
+    if (!World)
+    {
+        return;
+    }
+    FDebugDrawStore& Instance = Store();
+    std::lock_guard Lock(Instance.Mutex);
+    FDebugDrawRecorder& Recorder = Instance.Recorders[World];
+    for (const FDebugDrawRecord& Shape : Shapes)
+    {
+        Recorder.Record(Shape);
+    }
 }
 
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
@@ -71,11 +90,13 @@ TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
     {
         return {};
     }
+    std::lock_guard Lock(Store().Mutex);
     const auto Found = Store().Recorders.find(World);
     return Found == Store().Recorders.end() ? TArray<FDebugDrawRecord>() : Found->second.GetLive(World->GetTimeSeconds());
 }
 
 void FlushPersistentDebugLines(const UWorld* World)
 {
+    std::lock_guard Lock(Store().Mutex);
     Store().Recorders.erase(World);
 }

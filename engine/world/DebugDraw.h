@@ -25,8 +25,9 @@ void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, co
     bool bPersistentLines = false, float LifeTime = -1.f, uint8 DepthPriority = 0, float Thickness = 0.f);
 #endif
 
-/// The recorder of World's shapes, created on first use and dropped when the world is cleaned up.
-FDebugDrawRecorder& GetDebugDrawRecorder(const UWorld* World);
+/// Adds shapes drawn on the render side, each stamped with its own RecordedAt; any thread.
+/// Kept in shipping builds, where proxies still draw.
+void AddDebugDrawRecords(const UWorld* World, const TArray<FDebugDrawRecord>& Shapes);
 /// Shapes recorded for World that are still alive at its current time, oldest first.
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World);
 /// Forgets every shape recorded for World.

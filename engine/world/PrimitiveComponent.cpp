@@ -8,7 +8,11 @@
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsShapeBuilder.h"
 #include "world/Actor.h"
+#include "world/PrimitiveSceneProxy.h"
+#include "world/Scene.h"
 #include "world/World.h"
+
+#include <atomic>
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
@@ -40,7 +44,11 @@ UClass* UPrimitiveComponent::StaticClass()
     return Class;
 }
 
-UPrimitiveComponent::UPrimitiveComponent() = default;
+UPrimitiveComponent::UPrimitiveComponent()
+{
+    static std::atomic<uint32> LastComponentId = 0;
+    ComponentId.PrimIDValue = ++LastComponentId;
+}
 
 UPrimitiveComponent::~UPrimitiveComponent() = default;
 
@@ -310,14 +318,110 @@ void UPrimitiveComponent::OnRegister()
 {
     Super::OnRegister();
     CreatePhysicsState();
+    CreateRenderState_Concurrent();
     UpdateOverlaps();
 }
 
 void UPrimitiveComponent::OnUnregister()
 {
     ClearOverlaps();
+    DestroyRenderState_Concurrent();
     DestroyPhysicsState();
     Super::OnUnregister();
+}
+
+// ---- Render state ----
+
+FPrimitiveSceneProxy* UPrimitiveComponent::CreateSceneProxy()
+{
+    return nullptr;
+}
+
+void UPrimitiveComponent::CreateRenderState_Concurrent()
+{
+    const UWorld* World = GetWorld();
+    FScene* Scene = World ? World->GetScene() : nullptr;
+    if (!Scene || bRenderStateCreated)
+    {
+        return;
+    }
+    bRenderStateCreated = true;
+    Scene->AddPrimitive(this);
+}
+
+void UPrimitiveComponent::DestroyRenderState_Concurrent()
+{
+    if (!bRenderStateCreated)
+    {
+        return;
+    }
+    FScene* Scene = GetWorld()->GetScene();
+    Scene->ClearEndOfFrameUpdate(this);
+    Scene->RemovePrimitive(this);
+    bRenderStateCreated = false;
+    bRenderStateDirty = false;
+    bRenderTransformDirty = false;
+}
+
+void UPrimitiveComponent::SendRenderTransform_Concurrent()
+{
+    if (bRenderStateCreated)
+    {
+        GetWorld()->GetScene()->UpdatePrimitiveTransform(this);
+    }
+}
+
+void UPrimitiveComponent::RecreateRenderState_Concurrent()
+{
+    if (bRenderStateCreated)
+    {
+        DestroyRenderState_Concurrent();
+        CreateRenderState_Concurrent();
+    }
+}
+
+void UPrimitiveComponent::MarkRenderStateDirty()
+{
+    if (bRenderStateCreated)
+    {
+        bRenderStateDirty = true;
+        GetWorld()->GetScene()->MarkForEndOfFrameUpdate(this);
+    }
+}
+
+void UPrimitiveComponent::MarkRenderTransformDirty()
+{
+    if (bRenderStateCreated)
+    {
+        bRenderTransformDirty = true;
+        GetWorld()->GetScene()->MarkForEndOfFrameUpdate(this);
+    }
+}
+
+void UPrimitiveComponent::DoDeferredRenderUpdates_Concurrent()
+{
+    if (bRenderStateDirty)
+    {
+        // A new proxy copies the transform too.
+        RecreateRenderState_Concurrent();
+    }
+    else if (bRenderTransformDirty)
+    {
+        bRenderTransformDirty = false;
+        SendRenderTransform_Concurrent();
+    }
+}
+
+void UPrimitiveComponent::OnVisibilityChanged()
+{
+    Super::OnVisibilityChanged();
+    MarkRenderStateDirty();
+}
+
+void UPrimitiveComponent::OnHiddenInGameChanged()
+{
+    Super::OnHiddenInGameChanged();
+    MarkRenderStateDirty();
 }
 
 void UPrimitiveComponent::BeginDestroy()
@@ -330,6 +434,7 @@ void UPrimitiveComponent::OnUpdateTransform(EUpdateTransformFlags Flags, ETelepo
 {
     Super::OnUpdateTransform(Flags, Teleport);
     Bounds = CalcBounds(GetComponentTransform());
+    MarkRenderTransformDirty();
     if (!IsRegistered())
     {
         return;

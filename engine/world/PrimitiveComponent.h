@@ -14,11 +14,13 @@
 #include "object/SubclassOf.h"
 #include "physics/BodyInstance.h"
 #include "physics/CollisionChannel.h"
+#include "render/SceneTypes.h"
 #include "world/SceneComponent.h"
 
 #include <memory>
 
 class AActor;
+class FPrimitiveSceneProxy;
 class UBodySetup;
 class UPhysicalMaterial;
 class btCollisionShape;
@@ -45,9 +47,27 @@ public:
     FBodyInstance BodyInstance;                              // physics and collision settings, and the body once registered
     FComponentBeginOverlapSignature OnComponentBeginOverlap; // another component started to overlap this one
     FComponentEndOverlapSignature OnComponentEndOverlap;     // another component stopped overlapping this one
+    FPrimitiveComponentId ComponentId;                       // names the component to the render side; unique in the process
+    /// The render-side proxy while the render state exists. The rendering thread owns and
+    /// uses it; the game thread only hands it over.
+    FPrimitiveSceneProxy* SceneProxy = nullptr;
 
     /// Bounds of the shape under LocalToWorld; the base has none (a point at the origin).
     virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
+
+    // ---- Render state ----
+    /// A new proxy for the render side, or null for a component that draws nothing (the base).
+    virtual FPrimitiveSceneProxy* CreateSceneProxy();
+    /// Rebuilds the proxy at the end of the frame, e.g. after a setting it copies changed.
+    void MarkRenderStateDirty();
+    /// Sends the transform to the proxy at the end of the frame.
+    void MarkRenderTransformDirty();
+    bool IsRenderStateCreated() const { return bRenderStateCreated; } // registered in a world with a scene
+    bool IsRenderStateDirty() const { return bRenderStateDirty; }     // a rebuild is pending
+    /// Destroys and creates the render state now.
+    void RecreateRenderState_Concurrent();
+    /// The rebuild or transform update marked this frame (the scene calls this).
+    void DoDeferredRenderUpdates_Concurrent();
 
     // ---- Collision settings ----
     /// Whether and how the component collides (its own setting).
@@ -165,6 +185,13 @@ protected:
     virtual std::unique_ptr<btCollisionShape> CreateCustomCollisionShape(FTransform& OutShapeOffset) const;
     /// Call after a change of the shape's size.
     void OnShapeChanged();
+    void OnVisibilityChanged() override;
+    void OnHiddenInGameChanged() override;
+    /// Adds the component's proxy to its world's scene.
+    virtual void CreateRenderState_Concurrent();
+    /// Takes the proxy out of the scene; it is deleted on the rendering thread.
+    virtual void DestroyRenderState_Concurrent();
+    virtual void SendRenderTransform_Concurrent();
 
 private:
     void CreatePhysicsState();
@@ -178,4 +205,7 @@ private:
     bool bSyncingFromPhysics = false;
     bool bUpdatingOverlaps = false;
     bool bOverlapsNeedUpdate = false;
+    bool bRenderStateCreated = false;
+    bool bRenderStateDirty = false;
+    bool bRenderTransformDirty = false;
 };

@@ -249,7 +249,11 @@ bool USceneComponent::IsAttachedTo(const USceneComponent* Other) const
 
 void USceneComponent::SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren)
 {
-    bHiddenInGame = bNewHidden;
+    if (bHiddenInGame != bNewHidden)
+    {
+        bHiddenInGame = bNewHidden;
+        OnHiddenInGameChanged();
+    }
     if (bPropagateToChildren)
     {
         for (USceneComponent* Child : AttachChildren)
@@ -261,7 +265,11 @@ void USceneComponent::SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren
 
 void USceneComponent::SetVisibility(bool bNewVisibility, bool bPropagateToChildren)
 {
-    bVisible = bNewVisibility;
+    if (bVisible != bNewVisibility)
+    {
+        bVisible = bNewVisibility;
+        OnVisibilityChanged();
+    }
     if (bPropagateToChildren)
     {
         for (USceneComponent* Child : AttachChildren)

@@ -93,6 +93,10 @@ public:
     void SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren = false);
     void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);
     bool IsVisible() const { return bVisible && !bHiddenInGame; }
+    /// Called when bVisible changes.
+    virtual void OnVisibilityChanged() {}
+    /// Called when bHiddenInGame changes.
+    virtual void OnHiddenInGameChanged() {}
 
     FVector ComponentVelocity = FVector::ZeroVector; // world space, cm/s, set by movement code
 

@@ -2,11 +2,13 @@
 
 #include "object/Reflection.h"
 #include "physics/PhysicsScene.h"
+#include "render/RenderingThread.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/Level.h"
 #include "world/PhysicsVolume.h"
 #include "world/PlayerController.h"
+#include "world/Scene.h"
 #include "world/SceneComponent.h"
 
 FWorldDelegates::FWorldInitializationEvent FWorldDelegates::OnPostWorldInitialization;
@@ -43,6 +45,7 @@ UWorld* UWorld::CreateWorld(EWorldType::Type InWorldType, FName WorldName)
     World->WorldType = InWorldType;
     World->PersistentLevel = World->AddLevel(FName("PersistentLevel"));
     World->PhysicsScene = std::make_unique<FPhysScene>(World);
+    World->Scene = std::make_unique<FScene>(World);
     AllWorlds().Add(World);
     return World;
 }
@@ -53,6 +56,8 @@ void UWorld::DestroyWorld(UWorld* World)
     {
         return;
     }
+    // A frame still being drawn finishes before the world's records go.
+    FlushRenderingCommands();
     FWorldDelegates::OnWorldCleanup.Broadcast(World);
     World->EndPlayAll(EEndPlayReason::Quit);
     for (ULevel* Level : World->Levels)
@@ -165,6 +170,10 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
         TickTaskManager.RunTickGroup(TG_LastDemotable, TickType);
         TickTaskManager.RunTickGroup(TG_NewlySpawned, TickType);
         TickTaskManager.EndFrame();
+    }
+    if (Scene)
+    {
+        Scene->SendAllEndOfFrameUpdates();
     }
     bInTick = false;
     CollectGarbageWithWorlds();

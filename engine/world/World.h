@@ -25,6 +25,7 @@ class APlayerController;
 class APhysicsVolume;
 class ULevel;
 class FPhysScene;
+class FScene;
 struct FHitResult;
 
 struct FActorSpawnParameters
@@ -78,7 +79,8 @@ public:
     /// Runs BeginPlay on every actor that has finished spawning.
     void BeginPlay();
     bool HasBegunPlay() const { return bBegunPlay; }
-    /// Runs one frame: tick groups with the physics step between them, timers, then collection.
+    /// Runs one frame: tick groups with the physics step between them, timers, the render
+    /// updates of the frame's changed components, then collection.
     void Tick(ELevelTick TickType, float DeltaSeconds);
     void Tick(float DeltaSeconds) { Tick(LEVELTICK_All, DeltaSeconds); }
     /// Frames begun so far; during a frame, the number of that frame.
@@ -163,6 +165,8 @@ public:
     void SetPhysicsStep(FPhysicsStep Step) { PhysicsStep = std::move(Step); }
     /// The world's physics scene, created with the world.
     FPhysScene* GetPhysicsScene() const { return PhysicsScene.get(); }
+    /// The world's render scene (its primitives' scene proxies), created with the world.
+    FScene* GetScene() const { return Scene.get(); }
 
     // ---- Collision queries (world space, cm; defined with the physics scene) ----
     /// The first blocking hit on TraceChannel between Start and End.
@@ -197,6 +201,7 @@ private:
     FTickTaskManager TickTaskManager;
     FPhysicsStep PhysicsStep;
     std::unique_ptr<FPhysScene> PhysicsScene;
+    std::unique_ptr<FScene> Scene;
     std::function<bool(UClass*)> SpawnFailureHook;
     float GravityZ = -980.f;
     ENetMode NetMode = NM_Standalone;
