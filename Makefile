@@ -8,9 +8,12 @@ JOBS     ?= $(shell nproc)
 BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
+RELEASE  ?= build-release
 CTEST    := ctest --output-on-failure -j $(JOBS)
+# Warnings as errors: off for a user's build, on for `make test` (and so for CI).
+WERROR   ?= OFF
 
-.PHONY: all demo test test-plain test-sanitize test-thread bench deps build clean
+.PHONY: all demo test test-plain test-sanitize test-thread test-release bench deps build clean
 
 all: build
 
@@ -31,28 +34,35 @@ $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DSELVARINE_WERROR=$(WERROR) > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	$(BUILD)/apps/selvarine run levels/demo.json
 
-test: test-plain test-sanitize test-thread
+test:
+	$(MAKE) test-plain test-sanitize test-thread WERROR=ON
 
 test-plain: build
 	cd $(BUILD) && $(CTEST)
 
 test-sanitize: deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DSELVARINE_SANITIZE=ON -DSELVARINE_BENCH=OFF
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DSELVARINE_SANITIZE=ON -DSELVARINE_BENCH=OFF -DSELVARINE_WERROR=$(WERROR)
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST)
 
 test-thread: deps
-	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DSELVARINE_TSAN=ON -DSELVARINE_BENCH=OFF
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DSELVARINE_TSAN=ON -DSELVARINE_BENCH=OFF -DSELVARINE_WERROR=$(WERROR)
 	cmake --build $(TSAN) -j $(JOBS) --target render_tests
 	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L render
+
+# A Release build with warnings as errors, as CI builds it.
+test-release: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DSELVARINE_BENCH=OFF -DSELVARINE_WERROR=ON
+	cmake --build $(RELEASE) -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE)

@@ -13,12 +13,11 @@
 #include "world/SceneComponent.h"
 #include "world/World.h"
 
+#include "support/InTurn.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace
 {
@@ -119,45 +118,19 @@ void BM_FrameWithOceanQueries(benchmark::State& State)
     }
 }
 
-std::vector<double> GGridSeconds;  // per iteration
-std::vector<double> GOceanSeconds; // per iteration, right after the grid's frame
+FInTurn GOceanThenGrid; // per iteration: the frame querying the ocean, then the frame with the grid
 
-void BM_GridThenOcean(benchmark::State& State)
+void BM_OceanThenGrid(benchmark::State& State)
 {
-    using FClock = std::chrono::steady_clock;
     for (auto _ : State)
     {
-        const FClock::time_point Start = FClock::now();
-        RunFrame(true);
-        const FClock::time_point Middle = FClock::now();
-        RunFrame(false);
-        const FClock::time_point End = FClock::now();
-        GGridSeconds.push_back(std::chrono::duration<double>(Middle - Start).count());
-        GOceanSeconds.push_back(std::chrono::duration<double>(End - Middle).count());
+        GOceanThenGrid.Run([] { RunFrame(false); }, [] { RunFrame(true); });
     }
-}
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0.0 : Values[Values.size() / 2];
-}
-
-/// The median over iterations of ocean / grid: a brief load spike moves single iterations,
-/// not the median.
-double MedianRatio()
-{
-    std::vector<double> Ratios;
-    for (size_t Index = 0; Index < GGridSeconds.size(); ++Index)
-    {
-        Ratios.push_back(GOceanSeconds[Index] / GGridSeconds[Index]);
-    }
-    return Median(Ratios);
 }
 
 BENCHMARK(BM_FrameWithGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithOceanQueries)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GridThenOcean)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OceanThenGrid)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,7 +145,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!GGridSeconds.empty())
+    if (GOceanThenGrid.Num() > 0)
     {
         int32 NumTriangles = 0;
         for (const FBuoyantMeshSection& Section : GMesh->GetSections())
@@ -181,7 +154,8 @@ int main(int argc, char** argv)
         }
         std::printf("buoyant mesh of %d triangles over %d x %d cells: median frame %.1f us with the grid, %.1f us querying the ocean; "
                     "median ratio %.2f (target at least 3)\n",
-            NumTriangles, GGrid->CellCount.X, GGrid->CellCount.Y, 1e6 * Median(GGridSeconds), 1e6 * Median(GOceanSeconds), MedianRatio());
+            NumTriangles, GGrid->CellCount.X, GGrid->CellCount.Y, 1e6 * GOceanThenGrid.MedianSecond(), 1e6 * GOceanThenGrid.MedianFirst(),
+            GOceanThenGrid.MedianRatio());
     }
     UWorld::DestroyWorld(GWorld);
     FEngineLoop::Exit();

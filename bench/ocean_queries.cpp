@@ -12,13 +12,12 @@
 #include "world/SceneComponent.h"
 #include "world/World.h"
 
+#include "support/InTurn.h"
 #include "support/RunReporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -212,40 +211,33 @@ void BM_ReferenceHeightValueHoisted(benchmark::State& State)
     }
 }
 
-/// Per cluster count, the per-iteration ratio of the height query to the hoisted reference,
-/// both over every probe in turn, so that the machine's load meets both alike.
-std::map<int32, std::vector<double>> GHeightRatios;
+/// Per cluster count, the height query and the hoisted reference over every probe, in turn.
+std::map<int32, FInTurn> GHeightInTurn;
 
 void BM_HeightThenHoisted(benchmark::State& State)
 {
-    using FClock = std::chrono::steady_clock;
     const int32 Clusters = static_cast<int32>(State.range(0));
     UseClusters(Clusters);
     FReference Reference = MakeReference(*GOcean, true);
-    std::vector<double>& Ratios = GHeightRatios[Clusters];
+    FInTurn& InTurn = GHeightInTurn[Clusters];
     for (auto _ : State)
     {
-        const FClock::time_point Start = FClock::now();
-        for (const FVector& P : GProbes)
-        {
-            float Height = GOcean->GetWaveHeight(P, GWorld);
-            benchmark::DoNotOptimize(Height);
-        }
-        const FClock::time_point Middle = FClock::now();
-        for (const FVector& P : GProbes)
-        {
-            float Height = ReferenceSum<false>(Reference, P, ReferenceWaveTime()).Z + RestHeight;
-            benchmark::DoNotOptimize(Height);
-        }
-        const FClock::time_point End = FClock::now();
-        Ratios.push_back(std::chrono::duration<double>(Middle - Start).count() / std::chrono::duration<double>(End - Middle).count());
+        InTurn.Run(
+            [] {
+                for (const FVector& P : GProbes)
+                {
+                    float Height = GOcean->GetWaveHeight(P, GWorld);
+                    benchmark::DoNotOptimize(Height);
+                }
+            },
+            [&Reference] {
+                for (const FVector& P : GProbes)
+                {
+                    float Height = ReferenceSum<false>(Reference, P, ReferenceWaveTime()).Z + RestHeight;
+                    benchmark::DoNotOptimize(Height);
+                }
+            });
     }
-}
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0.0 : Values[Values.size() / 2];
 }
 
 BENCHMARK(BM_GetWaveHeight)->Arg(1)->Arg(4);
@@ -323,11 +315,11 @@ int main(int argc, char** argv)
         PrintRatio(Reporter, "BM_GetWaveHeight", "BM_ReferenceHeightHoisted", Clusters, true);
         PrintRatio(Reporter, "BM_GetWaveHeightValue", "BM_ReferenceHeightValueHoisted", Clusters, true);
     }
-    for (const auto& [Clusters, Ratios] : GHeightRatios)
+    for (const auto& [Clusters, InTurn] : GHeightInTurn)
     {
         std::printf(
             "GetWaveHeight against ReferenceHeightHoisted in turn, %d cluster(s): median ratio %.3f over %d iterations (target at most 1.3)\n",
-            Clusters, Median(Ratios), static_cast<int>(Ratios.size()));
+            Clusters, InTurn.MedianRatio(), InTurn.Num());
     }
     // For comparison: a reference whose eight directions are shared by all clusters.
     for (int32 Clusters : {1, 4})

@@ -13,7 +13,8 @@ int64 FFrameLoop::NumFrames(const FSettings& Settings)
     return static_cast<int64>(std::llround(Settings.Seconds * Settings.FramesPerSecond));
 }
 
-int64 FFrameLoop::Run(UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond)
+int64 FFrameLoop::Run(
+    UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond, const std::function<void(UWorld&)>& OnFrame)
 {
     const int64 Frames = NumFrames(Settings);
     const double Step = 1.0 / Settings.FramesPerSecond;
@@ -29,6 +30,10 @@ int64 FFrameLoop::Run(UWorld& World, const FSettings& Settings, const std::funct
         }
         World.Tick(static_cast<float>(Step));
         RenderWorldViews(World);
+        if (OnFrame)
+        {
+            OnFrame(World);
+        }
         if (OnSecond && SecondsAfter(Frame) > SecondsAfter(Frame - 1))
         {
             OnSecond(World);

@@ -20,8 +20,9 @@ public:
 
     /// Number of frames Settings runs: Seconds * FramesPerSecond, rounded.
     static int64 NumFrames(const FSettings& Settings);
-    /// Ticks World frame by frame and renders its players' views after each tick. After each
-    /// frame that reaches a whole second of loop time, calls OnSecond (which may be empty).
-    /// Returns the frames run.
-    static int64 Run(UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond);
+    /// Ticks World frame by frame, renders its players' views and calls OnFrame (which may be
+    /// empty) after each tick. After each frame that reaches a whole second of loop time, calls
+    /// OnSecond (which may be empty). Returns the frames run.
+    static int64 Run(
+        UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond, const std::function<void(UWorld&)>& OnFrame = {});
 };

@@ -4,15 +4,17 @@
 
 #include "FrameLoop.h"
 #include "HostCommand.h"
-#include "HostLevel.h"
 #include "ScriptCall.h"
 #include "StatusLine.h"
+#include "world/LevelLoader.h"
 
 #include "world/Engine.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -55,27 +57,58 @@ Level file (JSON):
     (a StaticMeshActor's "StaticMeshComponent0") sets that component's properties.
   - Property values: numbers, booleans and strings as they are; enumerations by value
     name; arrays as arrays; structures as objects by field name (or arrays of all fields
-    in order, such as vectors [x, y, z]); actor references by actor name; class
-    references by class name; assets by path relative to the level file (.png textures).
-  - Any reflected property may be set. Every actor is spawned before any property is
-    applied, so references may name actors further down the file.
+    in order, such as vectors [x, y, z]); maps as objects by key or [[key, value], ...];
+    actor references by actor name; components as "Actor.Component"; class references
+    by class name; assets by path relative to the level file (.png, .obj, .physmat, .asset).
+  - Any reflected property may be set. Every actor and component is made before any
+    property is applied, so references may name actors further down the file.
+  - "classes" and "classFiles" define content classes; a component entry with
+    "root": true becomes the actor's root; an actor's "attachTo" names another actor or
+    "Actor.Component"; a PlayerController takes "possess", "controlRotation" and
+    "viewTarget"; "world" also takes "origin" and "channels". See README.md.
   - A bad file (malformed JSON, unknown class, key or property, wrong value type,
-    missing asset) stops the run before play begins, naming the file, line, actor and
-    property where it can.
+    missing asset, a key given twice, nesting deeper than 256) stops the run before
+    play begins, naming the file, line, actor and property where it can.
 
 exit status: 0 success, 1 bad level file or failed call, 2 bad command line.
 )";
 
-int RunLevel(const FHostCommand& Command, FHostLevel& Level)
+int RunLevel(const FHostCommand& Command, FLevelLoader& Level)
 {
     const int32 Actors = Level.GetNumLevelActors();
     std::cout << "selvarine: " << Command.LevelPath << ": " << Actors << (Actors == 1 ? " actor" : " actors") << ", running " << Command.Loop.Seconds
               << " s at " << Command.Loop.FramesPerSecond << " frames per second" << std::endl;
-    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, [](UWorld& World) { std::cout << FStatusLine::Compose(World) << std::endl; });
+    // On-screen messages are gathered every frame, so a short one is not missed, and each new
+    // one is printed once, after the next status line.
+    uint64 LastSerial = 0;
+    std::vector<std::string> NewMessages;
+    const auto GatherMessages = [&LastSerial, &NewMessages](UWorld&) {
+        const TArray<FOnScreenDebugMessage>& Messages = GEngine->GetOnScreenDebugMessages();
+        uint64 Newest = LastSerial;
+        for (int32 Index = Messages.Num() - 1; Index >= 0; --Index)
+        {
+            if (Messages[Index].Serial > LastSerial)
+            {
+                NewMessages.push_back(Messages[Index].Text.ToStdString());
+                Newest = std::max(Newest, Messages[Index].Serial);
+            }
+        }
+        LastSerial = Newest;
+    };
+    const auto PrintStatus = [&NewMessages](UWorld& World) {
+        std::cout << FStatusLine::Compose(World) << "\n";
+        for (const std::string& Text : NewMessages)
+        {
+            std::cout << "message: " << FLevelError::Printable(Text) << "\n";
+        }
+        NewMessages.clear();
+        std::cout << std::flush;
+    };
+    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, PrintStatus, GatherMessages);
     return 0;
 }
 
-int CallFunction(const FHostCommand& Command, FHostLevel& Level)
+int CallFunction(const FHostCommand& Command, FLevelLoader& Level)
 {
     FFrameLoop::Run(*Level.GetWorld(), Command.Loop, {});
     std::string Result;
@@ -91,7 +124,7 @@ int CallFunction(const FHostCommand& Command, FHostLevel& Level)
 
 int Execute(const FHostCommand& Command)
 {
-    FHostLevel Level;
+    FLevelLoader Level;
     FLevelError Error;
     if (!Level.Load(Command.LevelPath, Error))
     {

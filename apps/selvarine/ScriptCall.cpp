@@ -1,11 +1,11 @@
 #include "ScriptCall.h"
 
-#include "HostLevel.h"
-#include "JsonSource.h"
-
 #include "object/Class.h"
+#include "object/JsonDocument.h"
 #include "object/Object.h"
+#include "object/PropertyImport.h"
 #include "world/Actor.h"
+#include "world/LevelLoader.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ std::string ListParameterNames(const UFunction& Function)
 }
 
 // The object a call is made on: an actor of the level or a class default object.
-UObject* ResolveTarget(FHostLevel& Level, const std::string& Target, std::string& Error)
+UObject* ResolveTarget(FLevelLoader& Level, const std::string& Target, std::string& Error)
 {
     if (Target.rfind(DefaultPrefix, 0) == 0)
     {
@@ -106,11 +106,11 @@ void DefaultToWorld(const UFunction& Function, const FProperty& Param, void* Val
         Error = "no default";
         return nullptr;
     };
-    std::string Ignored;
+    FImportError Ignored;
     Param.ImportJson(Value, FJson("World"), Context, Ignored);
 }
 
-bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const FJson& Arguments, FHostLevel& Level, std::string& Error)
+bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const FJson& Arguments, FLevelLoader& Level, std::string& Error)
 {
     if (!Arguments.is_object())
     {
@@ -119,22 +119,25 @@ bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const F
     }
     const FImportContext Context = Level.GetResolver().MakeImportContext();
     const std::string FunctionName = Function.GetName().ToStdString();
+    FPropertyImportOptions Options;
+    Options.Accept = [](const FProperty& Param) { return !Param.HasAnyPropertyFlags(CPF_ReturnParm); };
+    Options.DescribeUnknown = [&](const std::string& Name) {
+        return "function '" + FunctionName + "' has no parameter '" + Name + "' (parameters: " + ListParameterNames(Function) + ")";
+    };
     std::vector<const FProperty*> Given;
-    for (const auto& [Name, Value] : Arguments.items())
+    FImportError ImportError;
+    if (!ImportProperties(Function, Params.GetData(), Arguments, Context, ImportError, Options, &Given))
     {
+        const std::string Name = ImportError.Path.empty() ? std::string() : ImportError.Path.front().Name;
         const FProperty* Param = Function.FindPropertyByName(FName(Name.c_str()));
-        if (!Param || Param->HasAnyPropertyFlags(CPF_ReturnParm))
+        if (!Param || !Options.Accept(*Param))
         {
-            Error = "function '" + FunctionName + "' has no parameter '" + Name + "' (parameters: " + ListParameterNames(Function) + ")";
+            Error = ImportError.Message;
             return false;
         }
-        std::string Message;
-        if (!Param->ImportJson(Params.ValuePtr(*Param), Value, Context, Message))
-        {
-            Error = "parameter '" + Name + "' of '" + FunctionName + "': " + Message + " (" + std::string(*Param->GetCPPType()) + ")";
-            return false;
-        }
-        Given.push_back(Param);
+        ImportError.Path.erase(ImportError.Path.begin());
+        Error = "parameter '" + Name + "' of '" + FunctionName + "': " + ImportError.ToString();
+        return false;
     }
     for (const FProperty* Param : Function.GetProperties())
     {
@@ -164,11 +167,11 @@ std::string ExportResult(const UFunction& Function, FFunctionParams& Params)
 }
 } // namespace
 
-bool FScriptCall::Call(FHostLevel& Level, const std::string& Target, const std::string& FunctionName, const std::string& ArgumentsJson,
+bool FScriptCall::Call(FLevelLoader& Level, const std::string& Target, const std::string& FunctionName, const std::string& ArgumentsJson,
     std::string& OutResult, std::string& OutError)
 {
     check(Level.GetWorld() != nullptr);
-    FJsonSource Arguments;
+    FJsonDocument Arguments;
     std::string ParseError;
     int ParseLine = 0;
     if (!Arguments.Parse(ArgumentsJson, ParseError, ParseLine))
@@ -182,7 +185,7 @@ bool FScriptCall::Call(FHostLevel& Level, const std::string& Target, const std::
         return false;
     }
     const UFunction* Function = Object->GetClass()->FindFunctionByName(FName(FunctionName.c_str()));
-    if (!Function)
+    if (!Function || Function->HasAnyFunctionFlags(FUNC_Delegate))
     {
         OutError = "class '" + Object->GetClass()->GetName().ToStdString() + "' of '" + Target + "' has no function '" + FunctionName +
                    "' (functions: " + ListFunctionNames(Object->GetClass()) + ")";

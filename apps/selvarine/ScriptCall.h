@@ -15,13 +15,13 @@
 
 #include <string>
 
-class FHostLevel;
+class FLevelLoader;
 
 class FScriptCall
 {
 public:
     /// Target is an actor name or "Default:CLASSNAME". On success OutResult holds the
     /// result object on one line; otherwise OutError says what was wrong.
-    static bool Call(FHostLevel& Level, const std::string& Target, const std::string& FunctionName, const std::string& ArgumentsJson,
+    static bool Call(FLevelLoader& Level, const std::string& Target, const std::string& FunctionName, const std::string& ArgumentsJson,
         std::string& OutResult, std::string& OutError);
 };

@@ -3,12 +3,14 @@
 #include "OceanManager.h"
 #include "TriangleGeometry.h"
 #include "object/Reflection.h"
+#include "physics/BodyInstance.h"
 #include "world/ActorIterator.h"
 #include "world/DebugDraw.h"
 #include "world/Engine.h"
 #include "world/StaticMeshComponent.h"
 #include "world/World.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -35,7 +37,14 @@ int32 NearestCell(float Scaled, int32 Last)
     {
         return 0;
     }
-    return FMath::FloorToInt(FMath::Clamp(Scaled, 0.f, static_cast<float>(Last)) + 0.5f);
+    // Not negative once clamped, so truncation rounds down.
+    return static_cast<int32>(FMath::Clamp(Scaled, 0.f, static_cast<float>(Last)) + 0.5f);
+}
+
+/// powf, with the common exponent 1 taken without the call.
+float Power(float Base, float Exponent)
+{
+    return Exponent == 1.f ? Base : std::pow(Base, Exponent);
 }
 
 /// Three compare-and-swap steps, largest Key first; equal keys keep their order.
@@ -54,6 +63,35 @@ void SortDescending(T& A, T& B, T& C, TKey Key)
     {
         std::swap(B, C);
     }
+}
+
+/// Cuts H, M, L (ordered by world Z, highest first) along the horizontal through M and
+/// appends the lower, then the upper piece to Pieces and their areas to Volume. Depth gives
+/// the depth (cm) of a world point.
+template <typename TDepth>
+void AppendSplit(TArray<FForceTriangle>& Pieces, float& Volume, const FBuoyancyVertex& H, const FBuoyancyVertex& M, const FBuoyancyVertex& L,
+    const FVector& Normal, TDepth Depth)
+{
+    // A level triangle (H at L's height) puts P on H: the lower piece is the whole triangle.
+    const float Span = H.Position.Z - L.Position.Z;
+    const float Ratio = Span != 0.f ? (H.Position.Z - M.Position.Z) / Span : 0.f;
+    FBuoyancyVertex P;
+    P.Position = H.Position + (L.Position - H.Position) * Ratio;
+    P.Depth = Depth(P.Position);
+
+    FForceTriangle Lower(L, P, M, Normal, true);
+    Lower.Center = (P.Position + L.Position + M.Position) * Third;
+    Lower.Depth = Depth(Lower.Center);
+    Lower.bSubmerged = true;
+    Volume += Lower.Area;
+    Pieces.Add(Lower);
+
+    FForceTriangle Upper(H, P, M, Normal, false);
+    Upper.Center = (P.Position + H.Position + M.Position) * Third;
+    Upper.Depth = Depth(Upper.Center);
+    Upper.bSubmerged = true;
+    Volume += Upper.Area;
+    Pieces.Add(Upper);
 }
 } // namespace
 
@@ -141,7 +179,10 @@ bool UAdvancedBuoyancyComponent::FindMesh()
     return true;
 }
 
-void UAdvancedBuoyancyComponent::ReadMeshTriangles() {}
+void UAdvancedBuoyancyComponent::ReadMeshTriangles()
+{
+    // A mesh without render data has no level of detail to read: no triangles.
+}
 
 void UAdvancedBuoyancyComponent::AppendMeshTriangles(const TArray<uint16>& Indices, const TArray<uint8>& Positions, int32 Stride, int32 NumTriangles)
 {
@@ -155,8 +196,7 @@ void UAdvancedBuoyancyComponent::AppendMeshTriangles(const TArray<uint16>& Indic
     const int32 Count = FMath::Min(NumTriangles, Indices.Num() / 3);
     for (int32 Triangle = 0; Triangle < Count; ++Triangle)
     {
-        TArray<FVector> Corners;
-        Corners.SetNum(3);
+        std::array<FVector, 3> Corners;
         bool bInside = true;
         for (int32 Corner = 0; Corner < 3; ++Corner)
         {
@@ -173,7 +213,7 @@ void UAdvancedBuoyancyComponent::AppendMeshTriangles(const TArray<uint16>& Indic
             continue;
         }
         const float Area = TriangleArea(Corners[0], Corners[1], Corners[2]);
-        MeshTriangles.Add(std::move(Corners));
+        MeshTriangles.Add(Corners);
         FalseVolume += Area;
         TriSizes.Add(Area);
         TriSubmergedArea.Add(0.f);
@@ -194,10 +234,7 @@ float UAdvancedBuoyancyComponent::GetOceanDepthFromGrid(FVector Position, bool b
 {
     if (!bJustGetHeightAtLocation && AdvancedGridHeight.Num() >= GridPoints)
     {
-        const FVector Local = MeshTransform.InverseTransformPosition(Position);
-        const int32 Column = NearestCell(4.f * (Local.X - LocalBoundsMin.X) / (LocalBoundsMax.X - LocalBoundsMin.X), GridColumns - 1);
-        const int32 Row = NearestCell(3.f * (Local.Y - LocalBoundsMin.Y) / (LocalBoundsMax.Y - LocalBoundsMin.Y), GridRows - 1);
-        return Position.Z - AdvancedGridHeight[GridRows * Column + Row].Z;
+        return GridDepth(Position, MeshTransform.InverseTransformPosition(Position));
     }
     // Asked directly, or no full grid yet (before the first pass, or content shrank it).
     if (!TheOcean)
@@ -207,9 +244,48 @@ float UAdvancedBuoyancyComponent::GetOceanDepthFromGrid(FVector Position, bool b
     return Position.Z - TheOcean->GetWaveHeightValue(Position, CachedWorld, false, false).Z;
 }
 
+int32 UAdvancedBuoyancyComponent::GridIndex(const FVector& Local) const
+{
+    const int32 Column = NearestCell(4.f * (Local.X - LocalBoundsMin.X) / (LocalBoundsMax.X - LocalBoundsMin.X), GridColumns - 1);
+    const int32 Row = NearestCell(3.f * (Local.Y - LocalBoundsMin.Y) / (LocalBoundsMax.Y - LocalBoundsMin.Y), GridRows - 1);
+    return GridRows * Column + Row;
+}
+
+void UAdvancedBuoyancyComponent::UpdateCornerCells()
+{
+    if (CornerCells.Num() == 3 * MeshTriangles.Num() && CornerCellsMin == LocalBoundsMin && CornerCellsMax == LocalBoundsMax)
+    {
+        return;
+    }
+    CornerCells.Reset();
+    for (const std::array<FVector, 3>& Corners : MeshTriangles)
+    {
+        for (const FVector& Corner : Corners)
+        {
+            CornerCells.Add(static_cast<uint8>(GridIndex(Corner)));
+        }
+    }
+    CornerCellsMin = LocalBoundsMin;
+    CornerCellsMax = LocalBoundsMax;
+}
+
+float UAdvancedBuoyancyComponent::GridDepth(const FVector& Position, const FVector& Local) const
+{
+    return Position.Z - AdvancedGridHeight[GridIndex(Local)].Z;
+}
+
+float UAdvancedBuoyancyComponent::PassDepth(const FPassFrame& Frame, const FVector& Position) const
+{
+    // As GridIndex, with the divisions by the extent taken once per pass.
+    const FVector Local = Frame.ToLocal(Position);
+    const int32 Column = NearestCell((Local.X - Frame.GridOrigin.X) * Frame.GridCells.X, GridColumns - 1);
+    const int32 Row = NearestCell((Local.Y - Frame.GridOrigin.Y) * Frame.GridCells.Y, GridRows - 1);
+    return Position.Z - AdvancedGridHeight[GridRows * Column + Row].Z;
+}
+
 void UAdvancedBuoyancyComponent::FillWaterGrid()
 {
-    AdvancedGridHeight.Empty();
+    AdvancedGridHeight.Reset();
     AdvancedGridHeight.SetNum(GridPoints);
     const FTransform& ToWorld = BuoyantMesh->GetComponentTransform();
     const FVector Extent = LocalBoundsMax - LocalBoundsMin;
@@ -236,6 +312,21 @@ void UAdvancedBuoyancyComponent::TickComponent(float DeltaTime, ELevelTick TickT
     UpdateBuoyancy();
 }
 
+UAdvancedBuoyancyComponent::FPassFrame::FPassFrame(const FTransform& Transform, const FVector& BoundsMin, const FVector& BoundsMax)
+    : Translation(Transform.GetTranslation()), GridOrigin(BoundsMin.X, BoundsMin.Y),
+      GridCells((GridColumns - 1) / (BoundsMax.X - BoundsMin.X), (GridRows - 1) / (BoundsMax.Y - BoundsMin.Y))
+{
+    const FQuat Rotation = Transform.GetRotation();
+    const FVector Scale = Transform.GetScale3D();
+    UnitX = Rotation.RotateVector(FVector(1.f, 0.f, 0.f));
+    UnitY = Rotation.RotateVector(FVector(0.f, 1.f, 0.f));
+    UnitZ = Rotation.RotateVector(FVector(0.f, 0.f, 1.f));
+    AxisX = UnitX * Scale.X;
+    AxisY = UnitY * Scale.Y;
+    AxisZ = UnitZ * Scale.Z;
+    InvScale = FTransform::GetSafeScaleReciprocal(Scale);
+}
+
 void UAdvancedBuoyancyComponent::UpdateBuoyancy()
 {
     if (!FindMesh())
@@ -245,32 +336,45 @@ void UAdvancedBuoyancyComponent::UpdateBuoyancy()
     FillWaterGrid();
     SubmergedTris.Reset();
     SubmergedVolume = 0.f;
-    if (MeshTriangles.Num() > 0)
+    if (MeshTriangles.Num() == 0)
     {
-        MeshTransform = BuoyantMesh->GetComponentTransform();
+        return;
     }
+    MeshTransform = BuoyantMesh->GetComponentTransform();
+    const FPassFrame Frame(MeshTransform, LocalBoundsMin, LocalBoundsMax);
+    const FBodyInstance* Body = BuoyantMesh->GetBodyInstance(NAME_None, true);
+    const float Mass = BuoyantMesh->GetMass();
+    FForceSum Sum{BuoyantMesh->GetCenterOfMass()};
+    UpdateCornerCells();
     for (int32 Index = 0; Index < MeshTriangles.Num(); ++Index)
     {
-        const TArray<FVector>& Local = MeshTriangles[Index];
-        const FVector C[3] = {
-            MeshTransform.TransformPosition(Local[0]), MeshTransform.TransformPosition(Local[1]), MeshTransform.TransformPosition(Local[2])};
-        const float D[3] = {GetOceanDepthFromGrid(C[0], false), GetOceanDepthFromGrid(C[1], false), GetOceanDepthFromGrid(C[2], false)};
+        const std::array<FVector, 3>& Local = MeshTriangles[Index];
+        // Depths first, from world Z alone: most dry triangles need nothing more.
+        const uint8* Cells = &CornerCells[3 * Index];
+        const float D[3] = {Frame.WorldZ(Local[0]) - AdvancedGridHeight[Cells[0]].Z, Frame.WorldZ(Local[1]) - AdvancedGridHeight[Cells[1]].Z,
+            Frame.WorldZ(Local[2]) - AdvancedGridHeight[Cells[2]].Z};
+        if (!(D[0] < 0.f) && !(D[1] < 0.f) && !(D[2] < 0.f))
+        {
+            continue; // nothing under water
+        }
+        const FVector C[3] = {Frame.ToWorld(Local[0]), Frame.ToWorld(Local[1]), Frame.ToWorld(Local[2])};
         // Outward for this engine's winding: a triangle (A, B, C) faces along (B − A) × (C − A).
         FVector Normal = (C[1] - C[0]) ^ (C[2] - C[0]);
         Normal.Normalize();
-        const float Area = SubmergeTriangle(C, D, Normal);
+        const float Area = SubmergeTriangle(Frame, C, D, Normal);
         if (Area >= 0.f)
         {
-            ApplyTriangleSlam(Index, Area, (C[0] + C[1] + C[2]) * Third, Normal);
+            ApplyTriangleSlam(Body, Mass, Index, Area, (C[0] + C[1] + C[2]) * Third, Normal, Sum);
         }
     }
-    for (int32 Index = 0; Index < SubmergedTris.Num(); ++Index)
+    for (const FForceTriangle& Piece : SubmergedTris)
     {
-        ApplyForce(SubmergedTris[Index]);
+        ApplyPieceForce(Piece, Frame, Body, Sum);
     }
+    AddBodyForces(Sum);
 }
 
-float UAdvancedBuoyancyComponent::SubmergeTriangle(const FVector C[3], const float D[3], const FVector& Normal)
+float UAdvancedBuoyancyComponent::SubmergeTriangle(const FPassFrame& Frame, const FVector C[3], const float D[3], const FVector& Normal)
 {
     FBuoyancyVertex H{C[0], D[0]};
     FBuoyancyVertex M{C[1], D[1]};
@@ -278,10 +382,10 @@ float UAdvancedBuoyancyComponent::SubmergeTriangle(const FVector C[3], const flo
     SortDescending(H, M, L, [](const FBuoyancyVertex& V) { return V.Depth; });
 
     // The waterline point on the edge from S under the water to T above it.
-    const auto Waterline = [this](const FBuoyancyVertex& S, const FBuoyancyVertex& T) {
+    const auto Waterline = [this, &Frame](const FBuoyancyVertex& S, const FBuoyancyVertex& T) {
         FBuoyancyVertex J;
         J.Position = S.Position + (T.Position - S.Position) * (-S.Depth / (T.Depth - S.Depth));
-        J.Depth = GetOceanDepthFromGrid(J.Position, false);
+        J.Depth = PassDepth(Frame, J.Position);
         return J;
     };
     // Strict comparisons: a vertex exactly at the waterline is not under it, and the
@@ -292,54 +396,33 @@ float UAdvancedBuoyancyComponent::SubmergeTriangle(const FVector C[3], const flo
     }
     if (M.Depth > 0.f)
     {
-        return SplitPiece(Waterline(L, M), Waterline(L, H), L, Normal);
+        return SplitPiece(Frame, Waterline(L, M), Waterline(L, H), L, Normal);
     }
     if (M.Depth < 0.f && H.Depth > 0.f)
     {
         const FBuoyancyVertex IL = Waterline(L, H);
         const FBuoyancyVertex IM = Waterline(M, H);
-        return SplitPiece(IL, IM, M, Normal) + SplitPiece(IL, M, L, Normal);
+        return SplitPiece(Frame, IL, IM, M, Normal) + SplitPiece(Frame, IL, M, L, Normal);
     }
     if (H.Depth < 0.f)
     {
-        return SplitPiece(H, M, L, Normal);
+        return SplitPiece(Frame, H, M, L, Normal);
     }
     return -1.f;
 }
 
-float UAdvancedBuoyancyComponent::SplitPiece(FBuoyancyVertex A, FBuoyancyVertex B, FBuoyancyVertex C, const FVector& Normal)
+float UAdvancedBuoyancyComponent::SplitPiece(const FPassFrame& Frame, FBuoyancyVertex A, FBuoyancyVertex B, FBuoyancyVertex C, const FVector& Normal)
 {
     SortDescending(A, B, C, [](const FBuoyancyVertex& V) { return V.Position.Z; });
-    SplitTriangle(A, B, C, Normal);
-    return TriangleArea(A.Position, B.Position, C.Position);
+    AppendSplit(SubmergedTris, SubmergedVolume, A, B, C, Normal, [this, &Frame](const FVector& P) { return PassDepth(Frame, P); });
+    return TriangleGeometry::Area(A.Position, B.Position, C.Position);
 }
 
 TArray<FForceTriangle> UAdvancedBuoyancyComponent::SplitTriangle(FBuoyancyVertex H, FBuoyancyVertex M, FBuoyancyVertex L, FVector InArrow)
 {
-    // A level triangle (H at L's height) puts P on H: the lower piece is the whole triangle.
-    const float Span = H.Position.Z - L.Position.Z;
-    const float Ratio = Span != 0.f ? (H.Position.Z - M.Position.Z) / Span : 0.f;
-    FBuoyancyVertex P;
-    P.Position = H.Position + (L.Position - H.Position) * Ratio;
-    P.Depth = GetOceanDepthFromGrid(P.Position, false);
-
-    TArray<FForceTriangle> Pieces;
-    FForceTriangle Lower(L, P, M, InArrow, true);
-    Lower.Center = (P.Position + L.Position + M.Position) * Third;
-    Lower.Depth = GetOceanDepthFromGrid(Lower.Center, false);
-    Lower.bSubmerged = true;
-    FForceTriangle Upper(H, P, M, InArrow, false);
-    Upper.Center = (P.Position + H.Position + M.Position) * Third;
-    Upper.Depth = GetOceanDepthFromGrid(Upper.Center, false);
-    Upper.bSubmerged = true;
-
-    SubmergedTris.Add(Lower);
-    SubmergedVolume += Lower.Area;
-    SubmergedTris.Add(Upper);
-    SubmergedVolume += Upper.Area;
-    Pieces.Add(std::move(Lower));
-    Pieces.Add(std::move(Upper));
-    return Pieces;
+    const int32 First = SubmergedTris.Num();
+    AppendSplit(SubmergedTris, SubmergedVolume, H, M, L, InArrow, [this](const FVector& P) { return GetOceanDepthFromGrid(P, false); });
+    return {SubmergedTris[First], SubmergedTris[First + 1]};
 }
 
 float UAdvancedBuoyancyComponent::TriangleArea(FVector A, FVector B, FVector C)
@@ -349,7 +432,8 @@ float UAdvancedBuoyancyComponent::TriangleArea(FVector A, FVector B, FVector C)
 
 // ---- Forces ----
 
-void UAdvancedBuoyancyComponent::ApplyTriangleSlam(int32 Index, float Area, const FVector& Centroid, const FVector& Normal)
+void UAdvancedBuoyancyComponent::ApplyTriangleSlam(
+    const FBodyInstance* Body, float Mass, int32 Index, float Area, const FVector& Centroid, const FVector& Normal, FForceSum& Sum)
 {
     // Content may have shortened the per-triangle record: no slam without it.
     if (!TriSubmergedArea.IsValidIndex(Index))
@@ -363,36 +447,51 @@ void UAdvancedBuoyancyComponent::ApplyTriangleSlam(int32 Index, float Area, cons
     {
         return;
     }
-    const float Mass = BuoyantMesh->GetMass();
     const float Strength = Mass * 0.5f * ImpactCoefficient;
-    const FVector Velocity = VelocityAt(Centroid);
+    const FVector Velocity = Body->GetUnrealWorldVelocityAtPoint(Centroid);
     const float FrameTime = CachedWorld ? CachedWorld->GetDeltaSeconds() : 0.f;
     const float Acceleration = Velocity.Size() / FrameTime;
     const float Facing = FMath::Clamp(Normal | Velocity.GetSafeNormal(), 0.f, 1.f);
     float K = Acceleration / MaxSlamAcceleration;
     K = FMath::IsNaN(K) ? 0.f : FMath::Clamp(K, 0.f, 1.f);
-    AddBodyForce(-Normal * (Strength * Mass * Growth / FalseVolume * K * K * Facing), Centroid);
+    Sum.Add(-Normal * (Strength * Mass * Growth / FalseVolume * K * K * Facing), Centroid);
 }
 
 void UAdvancedBuoyancyComponent::ApplyForce(FForceTriangle TriForce)
 {
-    if (!BuoyantMesh || !(TriForce.Area >= 0.001f))
+    if (BuoyantMesh)
+    {
+        FForceSum Sum{BuoyantMesh->GetCenterOfMass()};
+        ApplyPieceForce(TriForce, FPassFrame(BuoyantMesh->GetComponentTransform(), LocalBoundsMin, LocalBoundsMax),
+            BuoyantMesh->GetBodyInstance(NAME_None, true), Sum);
+        AddBodyForces(Sum);
+    }
+}
+
+void UAdvancedBuoyancyComponent::ApplyPieceForce(const FForceTriangle& TriForce, const FPassFrame& Frame, const FBodyInstance* Body, FForceSum& Sum)
+{
+    if (!(TriForce.Area >= 0.001f))
     {
         return;
     }
-    const float LocalX = BuoyantMesh->GetComponentTransform().InverseTransformPosition(TriForce.Center).X;
-    const float Pitch = 1.f - FMath::Clamp(LocalX + 400.f, 0.f, 800.f) * BuoyancyPitchReductionCoefficient * 0.00125f;
-    TriForce.Force = TriForce.bSubmerged ? TriForce.Normal * -(TriForce.Area * FMath::Abs(TriForce.Depth)) : FVector::ZeroVector;
+    // Without a reduction the factor is 1 wherever the piece lies.
+    float Pitch = 1.f;
+    if (BuoyancyPitchReductionCoefficient != 0.f)
+    {
+        Pitch = 1.f - FMath::Clamp(Frame.ToLocal(TriForce.Center).X + 400.f, 0.f, 800.f) * BuoyancyPitchReductionCoefficient * 0.00125f;
+    }
+    // The unscaled force, as the record's Force would hold it.
+    const FVector Force = TriForce.bSubmerged ? TriForce.Normal * -(TriForce.Area * FMath::Abs(TriForce.Depth)) : FVector::ZeroVector;
     const float Q = DensityCorrectionModifier;
-    const FVector Hydrostatic(WaterWeight * TriForce.Force.X * Q, WaterWeight * TriForce.Force.Y * Q,
-        (1.f - BuoyancyReductionCoefficient) * WaterWeight * TriForce.Force.Z * Pitch * Q);
-    AddBodyForce(Hydrostatic, TriForce.CenterOfPressure);
+    const FVector Hydrostatic(
+        WaterWeight * Force.X * Q, WaterWeight * Force.Y * Q, (1.f - BuoyancyReductionCoefficient) * WaterWeight * Force.Z * Pitch * Q);
+    Sum.Add(Hydrostatic, TriForce.CenterOfPressure);
     if (!bUseDrag)
     {
         return;
     }
     const FVector& N = TriForce.Normal;
-    const FVector Velocity = VelocityAt(TriForce.Center);
+    const FVector Velocity = Body->GetUnrealWorldVelocityAtPoint(TriForce.Center);
     const FVector Tangential = Velocity - N * (Velocity | N);
     const FVector Viscous = Tangential * (-TriForce.Area * ViscousDragCoefficient * FMath::Max(51.4444f - Tangential.Size(), 0.f));
     const float Speed = Velocity.Size();
@@ -405,14 +504,14 @@ void UAdvancedBuoyancyComponent::ApplyForce(FForceTriangle TriForce)
     if (Cosine >= 0.f)
     {
         const float Scale = DragCoefficient.X * Speed * 0.002f + DragCoefficient.Y * Speed * Speed * 4e-6f;
-        Pressure = N * (-(std::pow(Cosine, DragCoefficient.Z) * TriForce.Area) * Scale);
+        Pressure = N * (-(Power(Cosine, DragCoefficient.Z) * TriForce.Area) * Scale);
     }
     else
     {
         const float Scale = SuctionCoefficient.X * Speed * 0.002f + SuctionCoefficient.Y * Speed * Speed * 4e-6f;
-        Pressure = N * (std::pow(-Cosine, SuctionCoefficient.Z) * TriForce.Area * Scale);
+        Pressure = N * (Power(-Cosine, SuctionCoefficient.Z) * TriForce.Area * Scale);
     }
-    AddBodyForce(Viscous + Pressure, TriForce.Center);
+    Sum.Add(Viscous + Pressure, TriForce.Center);
 }
 
 void UAdvancedBuoyancyComponent::ApplySlamForce(FVector SlamForce, FVector TriCenter)
@@ -441,18 +540,26 @@ void UAdvancedBuoyancyComponent::DrawDebugStuff(FForceTriangle TriForce, FColor 
     }
 }
 
-void UAdvancedBuoyancyComponent::AddBodyForce(const FVector& Force, const FVector& Location)
+void UAdvancedBuoyancyComponent::FForceSum::Add(const FVector& InForce, const FVector& Location)
 {
-    // Nothing that is not finite reaches the body.
-    if (!(Force.Size() > 1e-8f) || Force.ContainsNaN() || Location.ContainsNaN())
+    // Nothing that is not finite reaches the body (an infinite or undefined part makes the
+    // squared length or the sum of the location's parts infinite or undefined).
+    const float SizeSquared = InForce.SizeSquared();
+    if (!(SizeSquared > 1e-16f && SizeSquared < INFINITY) || !FMath::IsFinite(Location.X + Location.Y + Location.Z))
     {
         return;
     }
-    BuoyantMesh->AddForceAtLocation(Force, Location, NAME_None);
+    Force += InForce;
+    Torque += (Location - Origin) ^ InForce;
+    bAny = true;
 }
 
-FVector UAdvancedBuoyancyComponent::VelocityAt(const FVector& Point) const
+void UAdvancedBuoyancyComponent::AddBodyForces(const FForceSum& Sum)
 {
-    const FBodyInstance* Body = BuoyantMesh->GetBodyInstance(NAME_None, true);
-    return Body ? Body->GetUnrealWorldVelocityAtPoint(Point) : FVector::ZeroVector;
+    // The body adds each force at a point the same way: to its total, and its moment to the torque.
+    if (Sum.bAny && !Sum.Force.ContainsNaN() && !Sum.Torque.ContainsNaN())
+    {
+        BuoyantMesh->AddForce(Sum.Force, NAME_None, false);
+        BuoyantMesh->AddTorqueInRadians(Sum.Torque, NAME_None, false);
+    }
 }

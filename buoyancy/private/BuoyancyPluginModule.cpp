@@ -1,6 +1,8 @@
 #include "AdvancedBuoyancyComponent.h"
 #include "BuoyancyComponent.h"
 #include "BuoyancyForceComponent.h"
+#include "BuoyantDestructible.h"
+#include "BuoyantDestructibleComponent.h"
 #include "BuoyantMeshComponent.h"
 #include "WaterHeightmapComponent.h"
 #include "object/ModuleManager.h"
@@ -18,6 +20,7 @@ public:
 
 const FModuleRegistration GBuoyancyPluginModule("BuoyancyPlugin", "/Script/BuoyancyPlugin", [] { return std::make_unique<FBuoyancyPluginModule>(); },
     {&UBuoyancyComponent::StaticClass, &UWaterHeightmapComponent::StaticClass, &UBuoyantMeshComponent::StaticClass,
-        &UBuoyancyForceComponent::StaticClass, &UAdvancedBuoyancyComponent::StaticClass},
+        &UBuoyancyForceComponent::StaticClass, &UAdvancedBuoyancyComponent::StaticClass, &UBuoyantDestructibleComponent::StaticClass,
+        &ABuoyantDestructible::StaticClass},
     {&FStructBoneOverride::StaticStruct, &FBuoyancyVertex::StaticStruct, &FForceTriangle::StaticStruct});
 } // namespace

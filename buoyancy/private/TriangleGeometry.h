@@ -5,16 +5,18 @@
 #include "core/math/MathUtility.h"
 #include "core/math/Vector.h"
 
-#include <cmath>
-
 namespace TriangleGeometry
 {
-/// ½ × |B − A| × |C − A| × sin of the angle at A; an edge shorter than 1e-4 counts as zero.
+/// ½ × |B − A| × |C − A| × sin of the angle at A, that is ½ |(B − A) × (C − A)|; an edge
+/// shorter than 1e-4 counts as zero.
 inline float Area(const FVector& A, const FVector& B, const FVector& C)
 {
     const FVector AB = B - A;
     const FVector AC = C - A;
-    const float Cosine = FMath::Clamp(AB.GetSafeNormal() | AC.GetSafeNormal(), -1.f, 1.f);
-    return 0.5f * AB.Size() * AC.Size() * std::sin(std::acos(Cosine));
+    if (AB.SizeSquared() < SMALL_NUMBER || AC.SizeSquared() < SMALL_NUMBER)
+    {
+        return 0.f;
+    }
+    return 0.5f * (AB ^ AC).Size();
 }
 } // namespace TriangleGeometry

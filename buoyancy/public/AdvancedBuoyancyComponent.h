@@ -13,7 +13,12 @@
 #include "core/math/Color.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector.h"
+#include "core/math/Vector2D.h"
 #include "world/SceneComponent.h"
+
+#include <array>
+
+struct FBodyInstance;
 
 class AOceanManager;
 class UStaticMeshComponent;
@@ -86,11 +91,45 @@ public:
 
     // ---- Run-time state (not reflected) ----
     FTransform MeshTransform;                     // BuoyantMesh's world transform as last copied by the pass
-    TArray<TArray<FVector>> MeshTriangles;        // three corners per mesh triangle, mesh space (cm, unscaled)
+    TArray<std::array<FVector, 3>> MeshTriangles; // three corners per mesh triangle, mesh space (cm, unscaled)
     FVector LocalBoundsMin = FVector::ZeroVector; // mesh space, cm
     FVector LocalBoundsMax = FVector::ZeroVector; // mesh space, cm
 
 private:
+    /// MeshTransform during a pass as the columns of its matrix, and the grid's cells, for many points.
+    struct FPassFrame
+    {
+        FPassFrame(const FTransform& Transform, const FVector& BoundsMin, const FVector& BoundsMax);
+        /// Mesh space (cm) to world space (cm).
+        FVector ToWorld(const FVector& Local) const { return Translation + AxisX * Local.X + AxisY * Local.Y + AxisZ * Local.Z; }
+        /// World Z (cm) of a mesh-space point (cm).
+        float WorldZ(const FVector& Local) const { return Translation.Z + AxisX.Z * Local.X + AxisY.Z * Local.Y + AxisZ.Z * Local.Z; }
+        /// World space (cm) to mesh space (cm); a zero scale gives 0 on its axis.
+        FVector ToLocal(const FVector& World) const
+        {
+            const FVector D = World - Translation;
+            return FVector((UnitX | D) * InvScale.X, (UnitY | D) * InvScale.Y, (UnitZ | D) * InvScale.Z);
+        }
+
+        FVector Translation;         // cm
+        FVector AxisX, AxisY, AxisZ; // the mesh's axes in world space, scaled
+        FVector UnitX, UnitY, UnitZ; // the same, unit length
+        FVector InvScale;            // 1 / scale, 0 for a zero scale
+        FVector2D GridOrigin;        // mesh space, cm: the first grid point
+        FVector2D GridCells;         // grid cells per cm along mesh X and Y
+    };
+
+    /// Forces summed as the body sums them: their total and its moment about the centre of mass.
+    struct FForceSum
+    {
+        FVector Origin;                       // the body's centre of mass, world cm
+        FVector Force = FVector::ZeroVector;  // kg·cm/s²
+        FVector Torque = FVector::ZeroVector; // kg·cm²/s²
+        bool bAny = false;                    // a force was added
+        /// Adds Force (world) at world Location (cm) when it is finite and longer than 1e-8.
+        void Add(const FVector& InForce, const FVector& Location);
+    };
+
     /// Finds BuoyantMesh (or the static-mesh attach parent); false with the on-screen message.
     bool FindMesh();
     /// Copies the triangles of the mesh's lowest level of detail.
@@ -99,18 +138,31 @@ private:
     void UpdateBuoyancy();
     /// Fills AdvancedGridHeight from the ocean.
     void FillWaterGrid();
+    /// Index of the grid point nearest to a mesh-space point (cm).
+    int32 GridIndex(const FVector& Local) const;
+    /// Brings CornerCells up to date with MeshTriangles and the bounds.
+    void UpdateCornerCells();
+    /// Depth (cm) of a world point at mesh-space Local from the grid of this pass.
+    float GridDepth(const FVector& Position, const FVector& Local) const;
+    /// GridDepth of a world point for the frame of this pass.
+    float PassDepth(const FPassFrame& Frame, const FVector& Position) const;
     /// Splits the submerged part of one mesh triangle at world corners C with depths D;
     /// returns its submerged area (cm²), or a negative value when nothing is under water.
-    float SubmergeTriangle(const FVector C[3], const float D[3], const FVector& Normal);
+    float SubmergeTriangle(const FPassFrame& Frame, const FVector C[3], const float D[3], const FVector& Normal);
     /// Orders a piece by world Z, splits it and returns its area, cm².
-    float SplitPiece(FBuoyancyVertex A, FBuoyancyVertex B, FBuoyancyVertex C, const FVector& Normal);
+    float SplitPiece(const FPassFrame& Frame, FBuoyancyVertex A, FBuoyancyVertex B, FBuoyancyVertex C, const FVector& Normal);
     /// The slam of triangle Index with submerged area Area (cm²) at centroid Centroid (world, cm).
-    void ApplyTriangleSlam(int32 Index, float Area, const FVector& Centroid, const FVector& Normal);
-    /// Adds a force to BuoyantMesh's body when it is finite and longer than 1e-8.
-    void AddBodyForce(const FVector& Force, const FVector& Location);
-    /// The body's velocity at a world point, cm/s.
-    FVector VelocityAt(const FVector& Point) const;
+    void ApplyTriangleSlam(
+        const FBodyInstance* Body, float Mass, int32 Index, float Area, const FVector& Centroid, const FVector& Normal, FForceSum& Sum);
+    /// Hydrostatic and drag force of one piece, with the mesh's current frame.
+    void ApplyPieceForce(const FForceTriangle& TriForce, const FPassFrame& Frame, const FBodyInstance* Body, FForceSum& Sum);
+    /// Hands the summed forces to BuoyantMesh's body.
+    void AddBodyForces(const FForceSum& Sum);
 
     UWorld* CachedWorld = nullptr; // the component's world, from initialisation
-    float WaterWeight = 0.f;       // kg·cm/s² per cm³
+    // The corners never move in mesh space, so their nearest grid points are found once.
+    TArray<uint8> CornerCells;                    // grid index of every corner, three per mesh triangle
+    FVector CornerCellsMin = FVector::ZeroVector; // LocalBoundsMin they were found with, cm
+    FVector CornerCellsMax = FVector::ZeroVector; // LocalBoundsMax they were found with, cm
+    float WaterWeight = 0.f;                      // kg·cm/s² per cm³
 };

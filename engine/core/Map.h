@@ -4,6 +4,7 @@
 
 #include "core/CoreTypes.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 

@@ -30,6 +30,14 @@ FAssetLoaders& FAssetLoaders::Get()
 
 void FAssetLoaders::Register(const FString& Extension, FLoader Loader)
 {
+    checkf(static_cast<bool>(Loader), "an asset loader must be callable");
+    Register(Extension, FRequestLoader([Loader = std::move(Loader)](const FAssetLoadRequest& Request, FString& OutError) {
+        return Loader(Request.AbsolutePath, Request.ExpectedClass, OutError);
+    }));
+}
+
+void FAssetLoaders::Register(const FString& Extension, FRequestLoader Loader)
+{
     const std::string Key = ToLowerAscii(Extension.ToStdString());
     checkf(Key.size() > 1 && Key[0] == '.', "an asset extension starts with a dot");
     checkf(static_cast<bool>(Loader), "an asset loader must be callable");
@@ -37,7 +45,7 @@ void FAssetLoaders::Register(const FString& Extension, FLoader Loader)
     Entries.push_back({Key, std::move(Loader)});
 }
 
-const FAssetLoaders::FLoader* FAssetLoaders::FindLoader(const FString& Path) const
+const FAssetLoaders::FRequestLoader* FAssetLoaders::FindLoader(const FString& Path) const
 {
     const std::string Extension = ExtensionOf(Path);
     for (const FEntry& Entry : Entries)
@@ -71,7 +79,17 @@ FAssetLoaders::FLoadCache::~FLoadCache()
     }
 }
 
-UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedClass, FString& OutError)
+bool FAssetLoaders::FLoadCache::ReserveTextureBytes(uint64 Bytes)
+{
+    if (Bytes > GetTextureBytesLeft())
+    {
+        return false;
+    }
+    TextureBytes += Bytes;
+    return true;
+}
+
+UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedClass, FString& OutError, const FImportContext* Context)
 {
     check(ExpectedClass != nullptr);
     std::error_code Ignored;
@@ -84,7 +102,7 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
     }
     else
     {
-        const FLoader* Loader = FAssetLoaders::Get().FindLoader(FString(Key));
+        const FRequestLoader* Loader = FAssetLoaders::Get().FindLoader(FString(Key));
         if (!Loader)
         {
             FString Known;
@@ -100,7 +118,14 @@ UObject* FAssetLoaders::FLoadCache::Load(const FString& Path, UClass* ExpectedCl
             OutError = FString("asset file not found: ") + FString(Key);
             return nullptr;
         }
-        Object = (*Loader)(FString(Key), ExpectedClass, OutError);
+        if (std::find(InProgress.begin(), InProgress.end(), Key) != InProgress.end())
+        {
+            OutError = FString("asset file ") + FString(Key) + FString(" names itself, directly or through other asset files");
+            return nullptr;
+        }
+        InProgress.push_back(Key);
+        Object = (*Loader)(FAssetLoadRequest{FString(Key), ExpectedClass, this, Context}, OutError);
+        InProgress.pop_back();
         if (!Object)
         {
             if (OutError.IsEmpty())

@@ -94,6 +94,11 @@ void UFunction::Invoke(UObject* Target, void* Params) const
 {
     check(static_cast<bool>(Thunk));
     check(Target != nullptr || HasAnyFunctionFlags(FUNC_Static));
+    // Authority-only functions do nothing on a machine without authority, as their events do.
+    if (Target && HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly) && !Target->HasScriptAuthority())
+    {
+        return;
+    }
     Thunk(Target, Params);
 }
 
@@ -138,6 +143,32 @@ UObject* UClass::GetDefaultObject() const
         DefaultObject = StaticConstructObject(const_cast<UClass*>(this), nullptr, DefaultName, RF_ClassDefaultObject);
     }
     return DefaultObject;
+}
+
+void UClass::ApplyContentDefaults(UObject* Object) const
+{
+    if (!ContentDefaults)
+    {
+        return;
+    }
+    const UObject* Default = GetDefaultObject();
+    for (const FProperty* Property : ContentDefaults->Properties)
+    {
+        Property->CopyValue(Property->ContainerPtrToValuePtr(Object), Property->ContainerPtrToValuePtr(Default));
+    }
+    for (const auto& [Name, Properties] : ContentDefaults->Subobjects)
+    {
+        UObject* Target = Object->FindDefaultSubobjectByName(Name);
+        const UObject* Source = Default->FindDefaultSubobjectByName(Name);
+        if (!Target || !Source)
+        {
+            continue;
+        }
+        for (const FProperty* Property : Properties)
+        {
+            Property->CopyValue(Property->ContainerPtrToValuePtr(Target), Property->ContainerPtrToValuePtr(Source));
+        }
+    }
 }
 
 UFunction* UClass::FindFunctionByName(const FName& FunctionName) const
@@ -235,6 +266,11 @@ void FTypeRegistry::Register(UEnum* Enum)
     {
         Enums.push_back(Enum);
     }
+}
+
+void FTypeRegistry::Unregister(UClass* Class)
+{
+    std::erase(Classes, Class);
 }
 
 UClass* FTypeRegistry::FindClass(const FName& Name) const

@@ -75,6 +75,9 @@ struct FStructOps
     void (*Destruct)(void* Value) = nullptr;
     void (*Copy)(void* Dest, const void* Src) = nullptr;
     bool (*Equals)(const void* A, const void* B) = nullptr; // null: compare field by field
+    /// Own text form of the value; null: the fields by name (or all fields in order).
+    bool (*ImportJson)(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) = nullptr;
+    nlohmann::json (*ExportJson)(const void* Value) = nullptr;
 };
 
 /// A reflected plain structure ("WaveParameter" for FWaveParameter).
@@ -84,6 +87,12 @@ public:
     UScriptStruct(FName InName, FString InPackage, FStructOps InOps) : UStruct(InName, std::move(InPackage)), Ops(InOps) {}
 
     const FStructOps& GetOps() const { return Ops; }
+    /// Registration: gives the struct its own text form.
+    void SetJsonForm(decltype(FStructOps::ImportJson) Import, decltype(FStructOps::ExportJson) Export)
+    {
+        Ops.ImportJson = Import;
+        Ops.ExportJson = Export;
+    }
     /// Field-by-field (or operator==) comparison of two values of this struct.
     bool CompareValues(const void* A, const void* B) const;
 
@@ -109,6 +118,8 @@ enum EFunctionFlags : uint32
     FUNC_NetMulticast = 1u << 11,
     FUNC_NetReliable = 1u << 12,
     FUNC_NetValidate = 1u << 13,
+    FUNC_Delegate = 1u << 14,          // the signature of a delegate, never called
+    FUNC_MulticastDelegate = 1u << 15, // the delegate is a multicast one
 };
 constexpr EFunctionFlags operator|(EFunctionFlags A, EFunctionFlags B)
 {
@@ -135,6 +146,7 @@ public:
     /// The return value, or null for a function without one.
     FProperty* GetReturnProperty() const { return ReturnProperty; }
     /// Calls the function on Target (ignored for a static function) with a filled parameter block.
+    /// An authority-only function does nothing on a Target without authority.
     void Invoke(UObject* Target, void* Params) const;
     /// Runs the validation of a server call; true when there is none.
     bool Validate(UObject* Target, void* Params) const;
@@ -177,8 +189,16 @@ private:
 enum EClassFlags : uint32
 {
     CLASS_None = 0,
-    CLASS_Abstract = 1u << 0, // cannot be instantiated or spawned
+    CLASS_Abstract = 1u << 0,      // cannot be instantiated or spawned
+    CLASS_EditInlineNew = 1u << 1, // instances can be made inline in a property (a flag only)
+    CLASS_Blueprintable = 1u << 2, // content may derive from it (a flag only)
+    CLASS_BlueprintType = 1u << 3, // usable as a variable type by content (a flag only)
+    CLASS_Content = 1u << 4,       // defined by content (a class file or a level), not by native code
 };
+constexpr EClassFlags operator|(EClassFlags A, EClassFlags B)
+{
+    return static_cast<EClassFlags>(static_cast<uint32>(A) | static_cast<uint32>(B));
+}
 
 /// A reflected class ("OceanManager" for AOceanManager).
 class UClass : public UStruct
@@ -202,6 +222,22 @@ public:
     }
     /// Drops the class default object pointer; used when every object is destroyed at exit.
     void ForgetDefaultObject() { DefaultObject = nullptr; }
+    /// The native constructor instances are built with (a content class shares its parent's).
+    FConstructor GetConstructor() const { return Constructor; }
+
+    /// What a content class sets on its instances, from its class default object: properties
+    /// and properties of default subobjects by name, its content ancestors' included.
+    struct FContentDefaults
+    {
+        std::vector<const FProperty*> Properties;
+        std::vector<std::pair<FName, std::vector<const FProperty*>>> Subobjects;
+        std::string Definition; // the definition's text, to tell a repeated definition from a different one
+    };
+    /// Null for a native class.
+    const FContentDefaults* GetContentDefaults() const { return ContentDefaults.get(); }
+    void SetContentDefaults(std::unique_ptr<FContentDefaults> Defaults) { ContentDefaults = std::move(Defaults); }
+    /// Copies the content defaults from the class default object onto Object (an instance of this class).
+    void ApplyContentDefaults(UObject* Object) const;
 
     /// Function of that name here or in a parent, or null.
     UFunction* FindFunctionByName(const FName& FunctionName) const;
@@ -223,6 +259,7 @@ private:
     std::unordered_map<FName, UFunction*> FunctionsByName;
     mutable std::vector<FProperty*> ReferenceProperties;
     mutable bool bReferencePropertiesBuilt = false;
+    std::unique_ptr<FContentDefaults> ContentDefaults;
 };
 
 /// A reflected enumeration: value names and their values.
@@ -257,6 +294,8 @@ public:
     void Register(UClass* Class);
     void Register(UScriptStruct* Struct);
     void Register(UEnum* Enum);
+    /// Removes a class registered by content whose load failed.
+    void Unregister(UClass* Class);
     UClass* FindClass(const FName& Name) const;
     UScriptStruct* FindStruct(const FName& Name) const;
     UEnum* FindEnum(const FName& Name) const;

@@ -118,6 +118,79 @@ UScriptStruct* TBaseStructure<FIntVector>::Get()
     return Struct;
 }
 
+namespace
+{
+bool ImportTransformJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error)
+{
+    if (!Json.is_object())
+    {
+        Error = "expected an object with \"Location\", \"Rotation\" and \"Scale\"";
+        return false;
+    }
+    const FTransform& Current = *static_cast<const FTransform*>(Value);
+    FVector Location = Current.GetLocation();
+    FRotator Rotation = Current.Rotator();
+    FVector Scale = Current.GetScale3D();
+    const std::pair<const char*, std::pair<UScriptStruct*, void*>> Parts[] = {
+        {"Location", {TBaseStructure<FVector>::Get(), &Location}},
+        {"Rotation", {TBaseStructure<FRotator>::Get(), &Rotation}},
+        {"Scale", {TBaseStructure<FVector>::Get(), &Scale}},
+    };
+    for (const auto& [Key, PartJson] : Json.items())
+    {
+        bool bKnown = false;
+        for (const auto& [Name, Target] : Parts)
+        {
+            if (Key == Name)
+            {
+                bKnown = true;
+                if (!ImportStructJson(Target.first, Target.second, PartJson, Context, Error))
+                {
+                    Error.Prepend(Key);
+                    return false;
+                }
+            }
+        }
+        if (!bKnown)
+        {
+            Error = "unknown field '" + Key + "' of Transform (expected Location, Rotation, Scale)";
+            return false;
+        }
+    }
+    *static_cast<FTransform*>(Value) = FTransform(Rotation, Location, Scale);
+    return true;
+}
+
+nlohmann::json ExportTransformJson(const void* Value)
+{
+    const FTransform& Transform = *static_cast<const FTransform*>(Value);
+    const FVector Location = Transform.GetLocation();
+    FRotator Rotation = Transform.Rotator();
+    // Adding zero turns the -0 a quaternion can give back into 0.
+    Rotation.Pitch += 0.f;
+    Rotation.Yaw += 0.f;
+    Rotation.Roll += 0.f;
+    const FVector Scale = Transform.GetScale3D();
+    return {{"Location", ExportStructJson(TBaseStructure<FVector>::Get(), &Location)},
+        {"Rotation", ExportStructJson(TBaseStructure<FRotator>::Get(), &Rotation)},
+        {"Scale", ExportStructJson(TBaseStructure<FVector>::Get(), &Scale)}};
+}
+} // namespace
+
+UScriptStruct* TBaseStructure<FTransform>::Get()
+{
+    static UScriptStruct* Struct = [] {
+        UScriptStruct* Defined = DefineStruct<FTransform>(CorePackage, "Transform", [](TStructBuilder<FTransform>& B) {
+            B.Property("Rotation", &FTransform::Rotation, Reflect::Edit);
+            B.Property("Translation", &FTransform::Translation, Reflect::Edit);
+            B.Property("Scale3D", &FTransform::Scale3D, Reflect::Edit);
+        });
+        Defined->SetJsonForm(&ImportTransformJson, &ExportTransformJson);
+        return Defined;
+    }();
+    return Struct;
+}
+
 UScriptStruct* TBaseStructure<FRandomStream>::Get()
 {
     static UScriptStruct* Struct = DefineStruct<FRandomStream>(CorePackage, "RandomStream", [](TStructBuilder<FRandomStream>& B) {

@@ -9,6 +9,7 @@
 #include "core/math/Quat.h"
 #include "core/math/RandomStream.h"
 #include "core/math/Rotator.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector.h"
 #include "core/math/Vector2D.h"
 #include "core/math/VectorNetQuantize.h"
@@ -58,6 +59,13 @@ struct TBaseStructure<FIntPoint>
 };
 template <>
 struct TBaseStructure<FIntVector>
+{
+    static UScriptStruct* Get();
+};
+/// Fields Rotation (a quaternion), Translation and Scale3D; in text, { "Location", "Rotation"
+/// (a rotator), "Scale" }, each optional on input.
+template <>
+struct TBaseStructure<FTransform>
 {
     static UScriptStruct* Get();
 };

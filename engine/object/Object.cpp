@@ -112,6 +112,11 @@ UObject* StaticConstructObject(UClass* Class, UObject* Outer, FName Name, EObjec
     GConstruction.Flags = Flags;
     GConstruction.bActive = true;
     UObject* Object = Class->ConstructInstance();
+    // Instances of a content class start from its class default object's values.
+    if (!(Flags & RF_ClassDefaultObject))
+    {
+        Class->ApplyContentDefaults(Object);
+    }
     Object->PostInitProperties();
     return Object;
 }

@@ -11,6 +11,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 class UClass;
@@ -103,6 +104,10 @@ public:
 
     /// Called after construction and the class defaults are in place.
     virtual void PostInitProperties() {}
+    /// Called once an asset file's values are in place; false (with a message) refuses the file.
+    virtual bool PostLoadAsset(std::string& /*OutError*/) { return true; }
+    /// The subobject of that name created in the constructor (an actor's components), or null.
+    virtual UObject* FindDefaultSubobjectByName(const FName& /*Name*/) const { return nullptr; }
     /// Called right before the collection deletes the object.
     virtual void BeginDestroy() {}
 

@@ -6,6 +6,7 @@
 #include "core/CoreTypes.h"
 #include "core/Name.h"
 #include "core/String.h"
+#include "object/ImportError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,8 @@ enum EPropertyFlags : uint64
     CPF_ReturnParm = 1ull << 9, // the return value
     CPF_ConstParm = 1ull << 10,
     CPF_ReferenceParm = 1ull << 11,
+    CPF_SaveGame = 1ull << 12,            // kept by saved games (a flag only)
+    CPF_BlueprintAssignable = 1ull << 13, // a multicast delegate content and native code bind to
 };
 constexpr EPropertyFlags operator|(EPropertyFlags A, EPropertyFlags B)
 {
@@ -99,8 +102,9 @@ public:
     virtual void DestroyValue(void* Value) const = 0;
     virtual void CopyValue(void* Dest, const void* Src) const = 0;
     virtual bool Identical(const void* A, const void* B) const = 0;
-    /// Reads a value from JSON; false with a message on a wrong type.
-    virtual bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const = 0;
+    /// Reads a value from JSON; false with a message, and the path to the faulty part of the
+    /// value, on a wrong type. On failure Value is left as it was.
+    virtual bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const = 0;
     /// Writes a value as JSON (floats rounded to 9 significant digits).
     virtual nlohmann::json ExportJson(const void* Value) const = 0;
     /// Writes the value in the network format (object/NetSerialization.h).

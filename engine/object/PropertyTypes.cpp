@@ -14,7 +14,7 @@ double FloatToJsonNumber(float Value)
     return std::strtod(Buffer, nullptr);
 }
 
-bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const
+bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const
 {
     if (!Json.is_string())
     {
@@ -25,7 +25,7 @@ bool FStrProperty::ImportJson(void* Value, const nlohmann::json& Json, const FIm
     return true;
 }
 
-bool FNameProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const
+bool FNameProperty::ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const
 {
     if (!Json.is_string())
     {
@@ -98,8 +98,12 @@ private:
 };
 } // namespace
 
-bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error)
+bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error)
 {
+    if (Struct->GetOps().ImportJson)
+    {
+        return Struct->GetOps().ImportJson(Value, Json, Context, Error);
+    }
     const TArray<FProperty*> Fields = Struct->GetProperties();
     FStructScratch Scratch(Struct, Value);
     if (Json.is_array())
@@ -115,7 +119,7 @@ bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::
             FProperty* Field = Fields[Index];
             if (!Field->ImportJson(Field->ContainerPtrToValuePtr(Scratch.Get()), Json[static_cast<size_t>(Index)], Context, Error))
             {
-                Error = Field->GetName().ToStdString() + ": " + Error;
+                Error.Prepend(Field->GetName().ToStdString());
                 return false;
             }
         }
@@ -132,7 +136,7 @@ bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::
             }
             if (!Field->ImportJson(Field->ContainerPtrToValuePtr(Scratch.Get()), FieldJson, Context, Error))
             {
-                Error = Key + ": " + Error;
+                Error.Prepend(Key);
                 return false;
             }
         }
@@ -148,6 +152,10 @@ bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::
 
 nlohmann::json ExportStructJson(const UScriptStruct* Struct, const void* Value)
 {
+    if (Struct->GetOps().ExportJson)
+    {
+        return Struct->GetOps().ExportJson(Value);
+    }
     nlohmann::json Out = nlohmann::json::object();
     for (FProperty* Field : Struct->GetProperties())
     {
@@ -176,7 +184,7 @@ bool StructContainsObjectReference(const UScriptStruct* Struct)
     return false;
 }
 
-bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error)
+bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, FImportError& Error)
 {
     if (Json.is_null())
     {
@@ -190,16 +198,14 @@ bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportCo
     }
     const FString Text(Json.get<std::string>());
     UObject* Found = nullptr;
+    std::string Message = "no object named '" + Text.ToStdString() + "'";
     if (Context.ResolveObject)
     {
-        Found = Context.ResolveObject(Text, Class, Error);
-    }
-    else
-    {
-        Error = "no object named '" + Text.ToStdString() + "'";
+        Found = Context.ResolveObject(Text, Class, Message);
     }
     if (!Found)
     {
+        Error = Message;
         return false;
     }
     if (!Found->IsA(Class))
@@ -209,6 +215,90 @@ bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportCo
     }
     OutObject = Found;
     return true;
+}
+
+bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty, const nlohmann::json& Json, const FImportContext& Context,
+    const std::function<bool(const void* Key, const void* Value, std::string& Error)>& AddPair, void* KeyScratch, void* ValueScratch,
+    FImportError& Error)
+{
+    // Where names the pair: its key in the object form, its element in the pair form.
+    const auto ReadPair = [&](const nlohmann::json& KeyJson, const nlohmann::json& ValueJson, const FImportPathStep& Where) {
+        const auto Fail = [&Error, &Where] {
+            Where.IsIndex() ? Error.Prepend(static_cast<size_t>(Where.Index)) : Error.Prepend(Where.Name);
+            return false;
+        };
+        if (!KeyProperty.ImportJson(KeyScratch, KeyJson, Context, Error))
+        {
+            Error.Message = "key: " + Error.Message;
+            return Fail();
+        }
+        if (!ValueProperty.ImportJson(ValueScratch, ValueJson, Context, Error))
+        {
+            return Fail();
+        }
+        std::string Message;
+        if (!AddPair(KeyScratch, ValueScratch, Message))
+        {
+            Error = Message;
+            return Fail();
+        }
+        return true;
+    };
+    if (Json.is_object())
+    {
+        for (const auto& [Key, ValueJson] : Json.items())
+        {
+            if (!ReadPair(nlohmann::json(Key), ValueJson, FImportPathStep{Key, -1}))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!Json.is_array())
+    {
+        Error = "expected an object by key or an array of [key, value] pairs";
+        return false;
+    }
+    for (size_t Index = 0; Index < Json.size(); ++Index)
+    {
+        const nlohmann::json& Pair = Json[Index];
+        if (!Pair.is_array() || Pair.size() != 2)
+        {
+            Error = "expected a [key, value] pair";
+            Error.Prepend(Index);
+            return false;
+        }
+        if (!ReadPair(Pair[0], Pair[1], FImportPathStep{std::string(), static_cast<int64>(Index)}))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+nlohmann::json ExportMapJson(
+    const FProperty& KeyProperty, const FProperty& ValueProperty, const std::vector<std::pair<const void*, const void*>>& Pairs)
+{
+    // An object by key when every key is distinct text, else [key, value] pairs.
+    nlohmann::json ByKey = nlohmann::json::object();
+    nlohmann::json AsPairs = nlohmann::json::array();
+    bool bTextKeys = true;
+    for (const auto& [Key, Value] : Pairs)
+    {
+        nlohmann::json KeyJson = KeyProperty.ExportJson(Key);
+        nlohmann::json ValueJson = ValueProperty.ExportJson(Value);
+        if (bTextKeys && KeyJson.is_string() && !ByKey.contains(KeyJson.get<std::string>()))
+        {
+            ByKey[KeyJson.get<std::string>()] = ValueJson;
+        }
+        else
+        {
+            bTextKeys = false;
+        }
+        AsPairs.push_back(nlohmann::json::array({std::move(KeyJson), std::move(ValueJson)}));
+    }
+    return bTextKeys ? ByKey : AsPairs;
 }
 
 FString GetClassPrefix(const UClass* Class)
@@ -229,7 +319,7 @@ nlohmann::json ExportObjectJson(const UObject* Object)
     return Object ? nlohmann::json(Object->GetName().ToStdString()) : nlohmann::json(nullptr);
 }
 
-bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, std::string& Error)
+bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, FImportError& Error)
 {
     if (Json.is_null())
     {

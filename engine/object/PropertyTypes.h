@@ -4,10 +4,12 @@
 // MakeProperty<T>, which picks the right one for a C++ type.
 
 #include "core/Array.h"
+#include "core/Map.h"
 #include "core/Name.h"
 #include "core/String.h"
 #include "object/Class.h"
 #include "object/CoreStructs.h"
+#include "object/Delegates.h"
 #include "object/EnumAsByte.h"
 #include "object/NetSerialization.h"
 #include "object/Object.h"
@@ -18,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <concepts>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -111,7 +114,7 @@ public:
         }
     }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -184,7 +187,7 @@ public:
     using TPropertyBase<FString>::TPropertyBase;
     FString GetCPPType() const override { return "FString"; }
     bool Identical(const void* A, const void* B) const override { return Get(A).Equals(Get(B)); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override;
     nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToStdString(); }
     void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, Get(Value)); }
     bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, Get(Value)); }
@@ -196,7 +199,7 @@ public:
     using TPropertyBase<FName>::TPropertyBase;
     FString GetCPPType() const override { return "FName"; }
     bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override;
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override;
     nlohmann::json ExportJson(const void* Value) const override { return Get(Value).ToString().ToStdString(); }
     void NetSerialize(FNetWriter& Writer, const void* Value) const override { NetWriteValue(Writer, Get(Value)); }
     bool NetDeserialize(FNetReader& Reader, void* Value) const override { return NetReadValue(Reader, Get(Value)); }
@@ -215,11 +218,13 @@ public:
     UEnum* GetEnum() const { return StaticEnum<E>(); }
     FString GetCPPType() const override { return GetEnum()->GetName(); }
     bool Identical(const void* A, const void* B) const override { return ToInt(this->Get(A)) == ToInt(this->Get(B)); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         int64 Number = 0;
-        if (!ImportEnumJson(GetEnum(), Json, Number, Error))
+        std::string Message;
+        if (!ImportEnumJson(GetEnum(), Json, Number, Message))
         {
+            Error = Message;
             return false;
         }
         this->Get(Value) = TStorage(static_cast<E>(Number));
@@ -241,7 +246,7 @@ public:
 };
 
 /// Shared text conversion of structure values.
-bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error);
+bool ImportStructJson(const UScriptStruct* Struct, void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error);
 nlohmann::json ExportStructJson(const UScriptStruct* Struct, const void* Value);
 void ClearStructReferences(const UScriptStruct* Struct, void* Value);
 bool StructContainsObjectReference(const UScriptStruct* Struct);
@@ -254,7 +259,7 @@ public:
     UScriptStruct* GetStruct() const { return GetStaticStruct<T>(); }
     FString GetCPPType() const override { return FString("F") + GetStruct()->GetName(); }
     bool Identical(const void* A, const void* B) const override { return GetStruct()->CompareValues(A, B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         return ImportStructJson(GetStruct(), Value, Json, Context, Error);
     }
@@ -269,7 +274,7 @@ public:
 FString GetClassPrefix(const UClass* Class);
 
 /// Shared text conversion of object references.
-bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, std::string& Error);
+bool ImportObjectJson(UClass* Class, const nlohmann::json& Json, const FImportContext& Context, UObject*& OutObject, FImportError& Error);
 nlohmann::json ExportObjectJson(const UObject* Object);
 
 template <typename T>
@@ -280,7 +285,7 @@ public:
     UClass* GetPropertyClass() const { return T::StaticClass(); }
     FString GetCPPType() const override { return GetClassPrefix(GetPropertyClass()) + GetPropertyClass()->GetName() + FString("*"); }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         UObject* Object = nullptr;
         if (!ImportObjectJson(GetPropertyClass(), Json, Context, Object, Error))
@@ -323,7 +328,7 @@ public:
         return FString("TWeakObjectPtr<") + GetClassPrefix(T::StaticClass()) + T::StaticClass()->GetName() + FString(">");
     }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         UObject* Object = nullptr;
         if (!ImportObjectJson(T::StaticClass(), Json, Context, Object, Error))
@@ -348,7 +353,7 @@ public:
 };
 
 /// Shared text conversion of class references.
-bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, std::string& Error);
+bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& OutClass, FImportError& Error);
 
 template <typename T>
 class TClassProperty final : public TPropertyBase<TSubclassOf<T>>
@@ -357,7 +362,7 @@ public:
     using TPropertyBase<TSubclassOf<T>>::TPropertyBase;
     FString GetCPPType() const override { return FString("TSubclassOf<") + T::StaticClass()->GetName() + FString(">"); }
     bool Identical(const void* A, const void* B) const override { return this->Get(A) == this->Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         UClass* Class = nullptr;
         if (!ImportClassJson(T::StaticClass(), Json, Class, Error))
@@ -392,7 +397,7 @@ public:
     using TPropertyBase<UClass*>::TPropertyBase;
     FString GetCPPType() const override { return "UClass*"; }
     bool Identical(const void* A, const void* B) const override { return Get(A) == Get(B); }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error) const override
     {
         return ImportClassJson(UObject::StaticClass(), Json, Get(Value), Error);
     }
@@ -436,7 +441,7 @@ public:
         }
         return true;
     }
-    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, std::string& Error) const override
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
     {
         if (!Json.is_array())
         {
@@ -449,7 +454,7 @@ public:
         {
             if (!Inner->ImportJson(&Elements[Index], Json[static_cast<size_t>(Index)], Context, Error))
             {
-                Error = "element " + std::to_string(Index) + ": " + Error;
+                Error.Prepend(static_cast<size_t>(Index));
                 return false;
             }
         }
@@ -506,6 +511,205 @@ private:
     std::unique_ptr<FProperty> Inner;
 };
 
+/// Shared text conversion of map values.
+bool ImportMapJson(const FProperty& KeyProperty, const FProperty& ValueProperty, const nlohmann::json& Json, const FImportContext& Context,
+    const std::function<bool(const void* Key, const void* Value, std::string& Error)>& AddPair, void* KeyScratch, void* ValueScratch,
+    FImportError& Error);
+nlohmann::json ExportMapJson(
+    const FProperty& KeyProperty, const FProperty& ValueProperty, const std::vector<std::pair<const void*, const void*>>& Pairs);
+
+/// A TMap. In text it is an object by key ({ "Steel": 2 }) where each key reads from its text,
+/// or an array of [key, value] pairs for any key; a key given twice is an error. A pair whose
+/// key object is collected is dropped; value objects that are collected become null.
+template <typename K, typename V>
+class TMapProperty final : public TPropertyBase<TMap<K, V>>
+{
+public:
+    TMapProperty(FName InName, int32 InOffset, EPropertyFlags InFlags)
+        : TPropertyBase<TMap<K, V>>(InName, InOffset, InFlags), KeyProp(MakeProperty<K>(InName, 0, CPF_None)),
+          ValueProp(MakeProperty<V>(InName, 0, CPF_None))
+    {
+    }
+
+    const FProperty& GetKeyProperty() const { return *KeyProp; }
+    const FProperty& GetValueProperty() const { return *ValueProp; }
+    FString GetCPPType() const override { return FString("TMap<") + KeyProp->GetCPPType() + FString(", ") + ValueProp->GetCPPType() + FString(">"); }
+    bool Identical(const void* A, const void* B) const override
+    {
+        const TMap<K, V>& Left = this->Get(A);
+        const TMap<K, V>& Right = this->Get(B);
+        if (Left.Num() != Right.Num())
+        {
+            return false;
+        }
+        auto It = Right.begin();
+        for (const auto& Pair : Left)
+        {
+            if (!KeyProp->Identical(&Pair.Key, &It->Key) || !ValueProp->Identical(&Pair.Value, &It->Value))
+            {
+                return false;
+            }
+            ++It;
+        }
+        return true;
+    }
+    bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const override
+    {
+        TMap<K, V> Imported;
+        K Key{};
+        V Element{};
+        const auto AddPair = [&Imported](const void* NewKey, const void* NewValue, std::string& PairError) {
+            const K& TypedKey = *static_cast<const K*>(NewKey);
+            if (Imported.Contains(TypedKey))
+            {
+                PairError = "a key given twice";
+                return false;
+            }
+            Imported.Add(TypedKey, *static_cast<const V*>(NewValue));
+            return true;
+        };
+        if (!ImportMapJson(*KeyProp, *ValueProp, Json, Context, AddPair, &Key, &Element, Error))
+        {
+            return false;
+        }
+        this->Get(Value) = std::move(Imported);
+        return true;
+    }
+    nlohmann::json ExportJson(const void* Value) const override
+    {
+        std::vector<std::pair<const void*, const void*>> Pairs;
+        for (const auto& Pair : this->Get(Value))
+        {
+            Pairs.emplace_back(&Pair.Key, &Pair.Value);
+        }
+        return ExportMapJson(*KeyProp, *ValueProp, Pairs);
+    }
+    void NetSerialize(FNetWriter& Writer, const void* Value) const override
+    {
+        const TMap<K, V>& Map = this->Get(Value);
+        Writer.WriteUInt(static_cast<uint64>(Map.Num()));
+        for (const auto& Pair : Map)
+        {
+            KeyProp->NetSerialize(Writer, &Pair.Key);
+            ValueProp->NetSerialize(Writer, &Pair.Value);
+        }
+    }
+    bool NetDeserialize(FNetReader& Reader, void* Value) const override
+    {
+        const int32 Count = Reader.ReadArrayNum();
+        if (Reader.IsError())
+        {
+            return false;
+        }
+        TMap<K, V> Map;
+        for (int32 Index = 0; Index < Count; ++Index)
+        {
+            K Key{};
+            V Element{};
+            if (!KeyProp->NetDeserialize(Reader, &Key) || !ValueProp->NetDeserialize(Reader, &Element))
+            {
+                return false;
+            }
+            Map.Add(Key, Element);
+        }
+        this->Get(Value) = std::move(Map);
+        return true;
+    }
+    void ClearDestroyedReferences(void* Value) const override
+    {
+        TMap<K, V>& Map = this->Get(Value);
+        TMap<K, V> Kept;
+        bool bChanged = false;
+        for (auto& Pair : Map)
+        {
+            K Key = Pair.Key;
+            KeyProp->ClearDestroyedReferences(&Key);
+            if (!KeyProp->Identical(&Key, &Pair.Key))
+            {
+                bChanged = true; // the key's object is gone: the pair goes with it
+                continue;
+            }
+            ValueProp->ClearDestroyedReferences(&Pair.Value);
+            Kept.Add(Pair.Key, Pair.Value);
+        }
+        if (bChanged)
+        {
+            Map = std::move(Kept);
+        }
+    }
+    bool ContainsObjectReference() const override { return KeyProp->ContainsObjectReference() || ValueProp->ContainsObjectReference(); }
+
+private:
+    std::unique_ptr<FProperty> KeyProp;
+    std::unique_ptr<FProperty> ValueProp;
+};
+
+/// A dynamic multicast delegate (BlueprintAssignable). Native code binds to it through its
+/// type, and reflection through AddBinding; it is never set from text or replicated.
+class FMulticastDelegateProperty : public FProperty
+{
+public:
+    FMulticastDelegateProperty(FName InName, int32 InOffset, int32 InSize, int32 InAlignment, EPropertyFlags InFlags, const UFunction* InSignature)
+        : FProperty(InName, InOffset, InSize, InAlignment, InFlags), Signature(InSignature)
+    {
+    }
+    /// The signature: the function "<Name>__DelegateSignature", whose parameters are the delegate's.
+    const UFunction* GetSignatureFunction() const { return Signature; }
+    /// Binds Callback, owned by Object (skipped once Object is gone), to the delegate at Value; each
+    /// broadcast hands it the arguments as a parameter block of the signature.
+    virtual void AddBinding(void* Value, UObject* Object, std::function<void(void* Params)> Callback) const = 0;
+
+    bool Identical(const void*, const void*) const override { return true; } // bindings are not values
+    bool ImportJson(void*, const nlohmann::json&, const FImportContext&, FImportError& Error) const override
+    {
+        Error = "a delegate is bound by code, not set from content";
+        return false;
+    }
+    nlohmann::json ExportJson(const void*) const override { return nullptr; }
+    void NetSerialize(FNetWriter&, const void*) const override {}
+    bool NetDeserialize(FNetReader&, void*) const override { return true; }
+
+private:
+    const UFunction* Signature;
+};
+
+template <typename... Args>
+class TMulticastDelegateProperty final : public FMulticastDelegateProperty
+{
+public:
+    using FDelegate = TDynamicMulticastDelegate<Args...>;
+    TMulticastDelegateProperty(FName InName, int32 InOffset, EPropertyFlags InFlags, const UFunction* InSignature)
+        : FMulticastDelegateProperty(
+              InName, InOffset, static_cast<int32>(sizeof(FDelegate)), static_cast<int32>(alignof(FDelegate)), InFlags, InSignature)
+    {
+    }
+    FString GetCPPType() const override { return "FMulticastScriptDelegate"; }
+    void InitializeValue(void* Dest) const override { new (Dest) FDelegate(); }
+    void DestroyValue(void* Value) const override { static_cast<FDelegate*>(Value)->~FDelegate(); }
+    void CopyValue(void* Dest, const void* Src) const override { *static_cast<FDelegate*>(Dest) = *static_cast<const FDelegate*>(Src); }
+    void AddBinding(void* Value, UObject* Object, std::function<void(void* Params)> Callback) const override
+    {
+        const UFunction* Function = GetSignatureFunction();
+        static_cast<FDelegate*>(Value)->Add(Object, [Function, Callback = std::move(Callback)](Args... CallArgs) {
+            FFunctionParams Params(*Function);
+            [[maybe_unused]] const TArray<FProperty*> Parameters = Function->GetProperties();
+            [[maybe_unused]] int32 Index = 0;
+            ((*static_cast<std::decay_t<Args>*>(Parameters[Index++]->ContainerPtrToValuePtr(Params.GetData())) = CallArgs), ...);
+            Callback(Params.GetData());
+        });
+    }
+};
+
+template <typename T>
+struct TIsTMap : std::false_type
+{
+};
+template <typename K, typename V>
+struct TIsTMap<TMap<K, V>> : std::true_type
+{
+    using Key = K;
+    using Value = V;
+};
 template <typename T>
 struct TIsTArray : std::false_type
 {
@@ -571,6 +775,10 @@ std::unique_ptr<FProperty> MakeProperty(FName Name, int32 Offset, EPropertyFlags
     else if constexpr (TIsTArray<T>::value)
     {
         return std::make_unique<TArrayProperty<typename TIsTArray<T>::Element>>(Name, Offset, Flags);
+    }
+    else if constexpr (TIsTMap<T>::value)
+    {
+        return std::make_unique<TMapProperty<typename TIsTMap<T>::Key, typename TIsTMap<T>::Value>>(Name, Offset, Flags);
     }
     else if constexpr (TIsSubclassOf<T>::value)
     {

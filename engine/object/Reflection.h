@@ -11,6 +11,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -21,6 +22,8 @@ namespace Reflect
 {
 /// Editable in content and readable and writable from script.
 inline constexpr EPropertyFlags Edit = CPF_EditAnywhere | CPF_BlueprintReadWrite;
+/// Editable in content, not visible to script.
+inline constexpr EPropertyFlags EditOnly = CPF_EditAnywhere;
 /// As Edit, shown among the advanced settings.
 inline constexpr EPropertyFlags EditAdvanced = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_AdvancedDisplay;
 /// Editable in content, readable from script only.
@@ -33,6 +36,10 @@ inline constexpr EPropertyFlags ReadOnly = CPF_BlueprintReadOnly;
 inline constexpr EPropertyFlags Visible = CPF_VisibleAnywhere | CPF_BlueprintReadOnly;
 /// Reflected for collection and replication only.
 inline constexpr EPropertyFlags Internal = CPF_None;
+/// As Edit, and kept by saved games.
+inline constexpr EPropertyFlags EditSaveGame = CPF_EditAnywhere | CPF_BlueprintReadWrite | CPF_SaveGame;
+/// A multicast delegate that content and native code bind to.
+inline constexpr EPropertyFlags Assignable = CPF_BlueprintAssignable;
 
 /// A script-callable function.
 inline constexpr EFunctionFlags Callable = FUNC_BlueprintCallable;
@@ -44,6 +51,8 @@ inline constexpr EFunctionFlags CallableAuthorityOnly = FUNC_BlueprintCallable |
 inline constexpr EFunctionFlags NativeEvent = FUNC_BlueprintNativeEvent;
 /// An event that only content implements; without an override it does nothing.
 inline constexpr EFunctionFlags ImplementableEvent = FUNC_BlueprintImplementableEvent;
+/// Reflected so that delegates can be bound to it; not callable from script.
+inline constexpr EFunctionFlags BindOnly = FUNC_None;
 } // namespace Reflect
 
 /// Storage type of a function parameter: references and const removed, object pointers made mutable.
@@ -134,6 +143,8 @@ public:
         TValue TOwner::*OwnMember = Member;
         return Target.AddProperty(MakeProperty<TValue>(FName(Name), MemberOffset(OwnMember), Flags));
     }
+    /// Registers a property built by hand, such as one element of a fixed array under its own name.
+    FProperty& Property(std::unique_ptr<FProperty> Built) { return Target.AddProperty(std::move(Built)); }
 
 protected:
     UStruct& Target;
@@ -145,6 +156,24 @@ class TClassBuilder : public TPropertyBuilder<TClass>
 {
 public:
     explicit TClassBuilder(UClass& InClass) : TPropertyBuilder<TClass>(InClass), Class(InClass) {}
+
+    using TPropertyBuilder<TClass>::Property;
+    /// Registers a dynamic multicast delegate member with its signature, "<Name>__DelegateSignature";
+    /// ParamNames name the delegate's parameters in order.
+    template <typename TBase, typename... Args>
+    FProperty& Property(
+        const char* Name, TDynamicMulticastDelegate<Args...> TBase::*Member, EPropertyFlags Flags, std::initializer_list<const char*> ParamNames = {})
+    {
+        static_assert(std::is_base_of_v<TBase, TClass>);
+        static_assert((std::is_same_v<Args, std::decay_t<Args>> && ...), "delegate parameters are passed by value");
+        const std::string SignatureName = std::string(Name) + "__DelegateSignature";
+        UFunction& Signature = NewFunction(SignatureName.c_str(), FUNC_Delegate | FUNC_MulticastDelegate);
+        ReflectionDetail::AddSignature<void, Args...>(Signature, ParamNames);
+        Signature.SetThunk([](UObject*, void*) {});
+        TDynamicMulticastDelegate<Args...> TClass::*OwnMember = Member;
+        return this->Target.AddProperty(
+            std::make_unique<TMulticastDelegateProperty<Args...>>(FName(Name), MemberOffset(OwnMember), Flags | CPF_BlueprintAssignable, &Signature));
+    }
 
     /// Registers a member function; ParamNames name its parameters in order.
     template <typename TBase, typename R, typename... Args>

@@ -46,11 +46,12 @@ UScriptStruct* FBodyInstance::StaticStruct()
         B.Property("CollisionEnabled", &FBodyInstance::CollisionEnabled, Reflect::EditReadOnly);
         B.Property("ObjectType", &FBodyInstance::ObjectType, Reflect::EditReadOnly);
         B.Property("PhysMaterialOverride", &FBodyInstance::PhysMaterialOverride, Reflect::EditReadOnly);
+        B.Property("CollisionResponses", &FBodyInstance::CollisionResponses, Reflect::EditReadOnly);
     });
     return Struct;
 }
 
-FBodyInstance::FBodyInstance() = default;
+FBodyInstance::FBodyInstance() : CollisionResponses(FCollisionResponseContainer::GetDefaultResponseContainer()) {}
 
 FBodyInstance::~FBodyInstance()
 {
@@ -123,7 +124,7 @@ void FBodyInstance::InitBody(UPrimitiveComponent* Owner, FPhysScene* InScene, FB
     bShapeCanSimulate = Runtime->Shape.bCanSimulate;
     btRigidBody* Body = RigidBody;
     Body->setUserPointer(this);
-    Body->setSleepingThresholds(SleepLinearSpeed, SleepAngularSpeed);
+    ApplySleepThreshold();
     Body->setDamping(0, 0); // damping is applied by PreSubstep in the engine's form
     const btTransform Start = GetBodySceneTransformFor(ComponentToWorld);
     Body->setWorldTransform(Start);
@@ -263,6 +264,16 @@ FVector FBodyInstance::GetBodyInertiaTensor() const
     }
     const btVector3 I = Runtime->Shape.InertiaPerKg * Mass;
     return FVector(PhysicsUnits::InertiaFromScene(I.x()), PhysicsUnits::InertiaFromScene(I.y()), PhysicsUnits::InertiaFromScene(I.z()));
+}
+
+FTransform FBodyInstance::GetUnrealWorldTransform() const
+{
+    return IsValidBodyInstance() ? GetComponentTransformFromBody(FVector::OneVector) : FTransform::Identity;
+}
+
+FTransform FBodyInstance::GetMassSpaceLocal() const
+{
+    return Runtime ? Runtime->Shape.LocalCOM : FTransform::Identity;
 }
 
 FTransform FBodyInstance::GetMassSpace() const
@@ -470,6 +481,45 @@ void FBodyInstance::PutInstanceToSleep()
     SyncStateFromBody();
 }
 
+void FBodyInstance::SetSleepThreshold(float EnergyPerKg)
+{
+    SleepThreshold = FMath::Max(EnergyPerKg, 0.f);
+    ApplySleepThreshold();
+}
+
+void FBodyInstance::ApplySleepThreshold()
+{
+    if (!RigidBody)
+    {
+        return;
+    }
+    if (SleepThreshold < 0.f)
+    {
+        RigidBody->setSleepingThresholds(SleepLinearSpeed, SleepAngularSpeed);
+        return;
+    }
+    // The speeds at which all the energy is in one kind of motion: ½v² = E, ½(I/m)ω² = E.
+    const btScalar Energy = PhysicsUnits::LengthToScene(PhysicsUnits::LengthToScene(SleepThreshold)); // m²/s²
+    const btVector3& Inertia = Runtime->Shape.InertiaPerKg;                                           // m²
+    const btScalar MeanInertia = (Inertia.x() + Inertia.y() + Inertia.z()) / 3;
+    const btScalar Linear = btSqrt(2 * Energy);
+    const btScalar Angular = MeanInertia > 0 ? btSqrt(2 * Energy / MeanInertia) : 0;
+    RigidBody->setSleepingThresholds(Linear, Angular);
+}
+
+float FBodyInstance::GetMassNormalizedKineticEnergy() const
+{
+    if (!IsInstanceSimulatingPhysics())
+    {
+        return 0.f;
+    }
+    const btVector3 Inertia = Runtime->Shape.InertiaPerKg;                                                          // m², principal
+    const btVector3 Spin = RigidBody->getWorldTransform().getBasis().transpose() * RigidBody->getAngularVelocity(); // rad/s, principal axes
+    const btScalar Linear = RigidBody->getLinearVelocity().length2();                                               // m²/s²
+    const btScalar Angular = Inertia.x() * Spin.x() * Spin.x() + Inertia.y() * Spin.y() * Spin.y() + Inertia.z() * Spin.z() * Spin.z();
+    return 0.5f * static_cast<float>(Linear + Angular) * 1.e4f; // cm²/s²
+}
+
 bool FBodyInstance::IsInstanceAwake() const
 {
     return IsInstanceSimulatingPhysics() && (bHasPendingForce || RigidBody->isActive());
@@ -624,6 +674,11 @@ void FBodyInstance::PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps)
         if (bHasPendingForce)
         {
             Body->activate(); // forces wake the body they push
+        }
+        if (StabilizationThreshold > 0.f && Body->isActive() && GetMassNormalizedKineticEnergy() < StabilizationThreshold)
+        {
+            Body->setLinearVelocity(btVector3(0, 0, 0));
+            Body->setAngularVelocity(btVector3(0, 0, 0));
         }
         if (Body->isActive())
         {

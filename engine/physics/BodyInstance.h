@@ -41,8 +41,8 @@ public:
     TEnumAsByte<ECollisionEnabled::Type> CollisionEnabled = ECollisionEnabled::QueryAndPhysics; // queries, contacts or both
     TEnumAsByte<ECollisionChannel> ObjectType = ECC_WorldStatic;                                // the channel others see this body on
     UPhysicalMaterial* PhysMaterialOverride = nullptr;                                          // replaces the shapes' material when set
-    FCollisionResponseContainer CollisionResponses;                                             // this body's response to each channel
-    FName BoneName; // the bone whose body this is, on a component with bones; none otherwise (not copied)
+    FCollisionResponseContainer CollisionResponses; // this body's response to each channel; starts from the channels' defaults
+    FName BoneName;                                 // the bone whose body this is, on a component with bones; none otherwise (not copied)
 
     FBodyInstance();
     ~FBodyInstance();
@@ -70,6 +70,10 @@ public:
     FTransform GetMassSpace() const;
     /// World space, cm.
     FVector GetCOMPosition() const { return CachedCOM; }
+    /// The frame the body's shapes were given in (its component's, or its bone's), world space, cm, unit scale.
+    FTransform GetUnrealWorldTransform() const;
+    /// The centre-of-mass frame in the body's own frame (cm, unit scale); identity without a body.
+    FTransform GetMassSpaceLocal() const;
 
     // ---- Gravity and damping ----
     void SetEnableGravity(bool bGravityEnabled);
@@ -103,10 +107,20 @@ public:
     /// Drops the forces and torques added since the last step.
     void ClearForces();
 
-    // ---- Sleep ----
+    // ---- Sleep and stabilisation ----
     void WakeInstance();          // the body simulates again
     void PutInstanceToSleep();    // stops a simulating body until woken
     bool IsInstanceAwake() const; // simulating and not asleep
+    /// cm²/s² of mass-normalised kinetic energy (½v² + ½ωᵀ(I/m)ω) below which the body may
+    /// fall asleep; 0 never. Until set the scene's default speeds apply.
+    void SetSleepThreshold(float EnergyPerKg);
+    float GetSleepThreshold() const { return SleepThreshold; } // cm²/s²; below 0 while the scene's default applies
+    /// cm²/s² of mass-normalised kinetic energy below which the body's linear and angular
+    /// velocities are zeroed at the start of every sub-step, before forces act; 0 turns it off.
+    void SetStabilizationThreshold(float EnergyPerKg) { StabilizationThreshold = FMath::Max(EnergyPerKg, 0.f); }
+    float GetStabilizationThreshold() const { return StabilizationThreshold; } // cm²/s²
+    /// ½v² + ½ωᵀ(I/m)ω, cm²/s²; 0 for a body that does not simulate.
+    float GetMassNormalizedKineticEnergy() const;
 
     // ---- Collision settings ----
     /// The mode in effect: NoCollision while the owner actor has collision off.
@@ -156,6 +170,7 @@ private:
     void ApplyMassProperties();
     void ApplyMaterial();
     void ApplyCollisionFlags();
+    void ApplySleepThreshold();
     void RefreshFilter();
 
     UPrimitiveComponent* OwnerComponent = nullptr;
@@ -166,7 +181,9 @@ private:
     FVector PendingForce = FVector::ZeroVector;  // kg·cm/s², world, for the next step
     FVector PendingTorque = FVector::ZeroVector; // kg·cm²/s², world, for the next step
     bool bHasPendingForce = false;
-    bool bShapeCanSimulate = false; // the body's shape can be dynamic
+    bool bShapeCanSimulate = false;     // the body's shape can be dynamic
+    float SleepThreshold = -1.f;        // cm²/s²; below 0: the scene's default speeds
+    float StabilizationThreshold = 0.f; // cm²/s²; 0: off
     // The body's motion as of its last change, so that readers need not reach into the body.
     FVector CachedCOM = FVector::ZeroVector;             // world, cm
     FVector CachedLinearVelocity = FVector::ZeroVector;  // world, cm/s

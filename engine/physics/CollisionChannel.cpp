@@ -1,6 +1,102 @@
 #include "physics/CollisionChannel.h"
 
 #include "object/Reflection.h"
+#include "physics/CollisionResponseContainer.h"
+
+#include <array>
+#include <cstddef>
+
+namespace
+{
+const char* const ChannelNames[ECC_MAX] = {"WorldStatic", "WorldDynamic", "Pawn", "Visibility", "Camera", "PhysicsBody", "Vehicle", "Destructible",
+    "EngineTraceChannel1", "EngineTraceChannel2", "EngineTraceChannel3", "EngineTraceChannel4", "EngineTraceChannel5", "EngineTraceChannel6",
+    "GameTraceChannel1", "GameTraceChannel2", "GameTraceChannel3", "GameTraceChannel4"};
+
+struct FChannelSetting
+{
+    ECollisionResponse DefaultResponse = ECR_Block;
+    FName DisplayName;
+};
+
+std::array<FChannelSetting, ECC_MAX>& ChannelSettings()
+{
+    static std::array<FChannelSetting, ECC_MAX> Settings = [] {
+        std::array<FChannelSetting, ECC_MAX> Initial;
+        for (int32 Channel = 0; Channel < ECC_MAX; ++Channel)
+        {
+            Initial[static_cast<size_t>(Channel)].DisplayName = FName(ChannelNames[Channel]);
+        }
+        return Initial;
+    }();
+    return Settings;
+}
+
+FChannelSetting& SettingOf(ECollisionChannel Channel)
+{
+    check(FCollisionResponseContainer::IsValidChannel(Channel));
+    return ChannelSettings()[static_cast<size_t>(Channel)];
+}
+} // namespace
+
+ECollisionResponse FCollisionChannelSettings::GetDefaultResponse(ECollisionChannel Channel)
+{
+    return SettingOf(Channel).DefaultResponse;
+}
+
+FName FCollisionChannelSettings::GetDisplayName(ECollisionChannel Channel)
+{
+    return SettingOf(Channel).DisplayName;
+}
+
+const char* FCollisionChannelSettings::GetChannelName(ECollisionChannel Channel)
+{
+    check(FCollisionResponseContainer::IsValidChannel(Channel));
+    return ChannelNames[Channel];
+}
+
+void FCollisionChannelSettings::SetDefaultResponse(ECollisionChannel Channel, ECollisionResponse DefaultResponse)
+{
+    check(DefaultResponse >= ECR_Ignore && DefaultResponse < ECR_MAX);
+    SettingOf(Channel).DefaultResponse = DefaultResponse;
+}
+
+void FCollisionChannelSettings::SetDisplayName(ECollisionChannel Channel, FName DisplayName)
+{
+    SettingOf(Channel).DisplayName = DisplayName.IsNone() ? FName(ChannelNames[Channel]) : DisplayName;
+}
+
+void FCollisionChannelSettings::Reset()
+{
+    for (int32 Channel = 0; Channel < ECC_MAX; ++Channel)
+    {
+        ChannelSettings()[static_cast<size_t>(Channel)] = FChannelSetting{ECR_Block, FName(ChannelNames[Channel])};
+    }
+}
+
+FCollisionResponseContainer FCollisionResponseContainer::GetDefaultResponseContainer()
+{
+    FCollisionResponseContainer Defaults;
+    for (int32 Channel = 0; Channel < ECC_MAX; ++Channel)
+    {
+        const ECollisionChannel Typed = static_cast<ECollisionChannel>(Channel);
+        Defaults.SetResponse(Typed, FCollisionChannelSettings::GetDefaultResponse(Typed));
+    }
+    return Defaults;
+}
+
+UScriptStruct* FCollisionResponseContainer::StaticStruct()
+{
+    static UScriptStruct* Struct = DefineStruct<FCollisionResponseContainer>(
+        "/Script/Engine", "CollisionResponseContainer", [](TStructBuilder<FCollisionResponseContainer>& B) {
+            // One field per channel, by the channel's name, so content sets a response as { "GameTraceChannel4": "ECR_Block" }.
+            for (int32 Channel = 0; Channel < ECC_MAX; ++Channel)
+            {
+                const int32 Offset = static_cast<int32>(offsetof(FCollisionResponseContainer, Responses)) + Channel;
+                B.Property(std::make_unique<TEnumProperty<uint8, ECollisionResponse>>(FName(ChannelNames[Channel]), Offset, Reflect::EditReadOnly));
+            }
+        });
+    return Struct;
+}
 
 template <>
 UEnum* StaticEnum<ECollisionChannel>()

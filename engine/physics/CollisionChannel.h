@@ -3,6 +3,7 @@
 // Collision channels (object types and trace channels) and the responses to them.
 
 #include "core/CoreTypes.h"
+#include "core/Name.h"
 
 class UEnum;
 template <typename E>
@@ -40,6 +41,23 @@ enum ECollisionResponse : int
     ECR_Overlap = 1,
     ECR_Block = 2,
     ECR_MAX = 3,
+};
+
+/// The project's settings of the collision channels: the response each channel starts with in a
+/// body's table, and the channel's display name. Engine defaults: every channel blocks, and a
+/// channel is shown by its own name (ECC_GameTraceChannel4 as "GameTraceChannel4").
+struct FCollisionChannelSettings
+{
+    /// The response a new body's table holds for Channel.
+    static ECollisionResponse GetDefaultResponse(ECollisionChannel Channel);
+    /// The name Channel is shown by.
+    static FName GetDisplayName(ECollisionChannel Channel);
+    /// The channel's own name, without its prefix ("GameTraceChannel4"); the name of its field in a response table.
+    static const char* GetChannelName(ECollisionChannel Channel);
+    static void SetDefaultResponse(ECollisionChannel Channel, ECollisionResponse DefaultResponse);
+    static void SetDisplayName(ECollisionChannel Channel, FName DisplayName);
+    /// Back to the engine defaults.
+    static void Reset();
 };
 
 template <>

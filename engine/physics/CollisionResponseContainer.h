@@ -6,9 +6,15 @@
 
 #include <array>
 
+class UScriptStruct;
+
 struct FCollisionResponseContainer
 {
 public:
+    static UScriptStruct* StaticStruct(); // reflected struct "CollisionResponseContainer", a field per channel
+    /// Each channel's default response from the project's channel settings.
+    static FCollisionResponseContainer GetDefaultResponseContainer();
+
     /// Every channel blocks.
     FCollisionResponseContainer() { SetAllChannels(ECR_Block); }
     /// Every channel gets DefaultResponse.

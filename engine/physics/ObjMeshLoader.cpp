@@ -48,10 +48,14 @@ FString LineError(int32 Line, const std::string& Message)
 
 namespace ObjMeshLoader
 {
-bool Parse(std::istream& Stream, TArray<FVector>& OutVertices, TArray<uint32>& OutIndices, FString& OutError)
+bool Parse(std::istream& Stream, TArray<FVector>& OutVertices, TArray<uint32>& OutIndices, FString& OutError, TArray<uint16>* OutMaterialIndices,
+    TArray<FName>* OutSlots)
 {
     OutVertices.Reset();
     OutIndices.Reset();
+    TArray<FName> Slots;
+    TArray<uint16> TriangleSlots;
+    int32 CurrentSlot = -1; // none until a "usemtl" or a face
     std::string Text;
     int32 LineNumber = 0;
     while (std::getline(Stream, Text))
@@ -74,6 +78,21 @@ bool Parse(std::istream& Stream, TArray<FVector>& OutVertices, TArray<uint32>& O
             }
             OutVertices.Add(Position);
         }
+        else if (Keyword == "usemtl")
+        {
+            std::string SlotName;
+            if (!(Line >> SlotName))
+            {
+                OutError = LineError(LineNumber, "usemtl needs a material name");
+                return false;
+            }
+            const FName Slot(SlotName.c_str());
+            CurrentSlot = Slots.Find(Slot);
+            if (CurrentSlot == INDEX_NONE)
+            {
+                CurrentSlot = Slots.Add(Slot);
+            }
+        }
         else if (Keyword == "f")
         {
             TArray<uint32> Corners;
@@ -93,11 +112,16 @@ bool Parse(std::istream& Stream, TArray<FVector>& OutVertices, TArray<uint32>& O
                 OutError = LineError(LineNumber, "a face needs at least three corners");
                 return false;
             }
+            if (CurrentSlot < 0)
+            {
+                CurrentSlot = Slots.Add(FName());
+            }
             for (int32 Corner = 1; Corner + 1 < Corners.Num(); ++Corner)
             {
                 OutIndices.Add(Corners[0]);
                 OutIndices.Add(Corners[Corner]);
                 OutIndices.Add(Corners[Corner + 1]);
+                TriangleSlots.Add(static_cast<uint16>(CurrentSlot));
             }
         }
     }
@@ -105,6 +129,15 @@ bool Parse(std::istream& Stream, TArray<FVector>& OutVertices, TArray<uint32>& O
     {
         OutError = FString("the file has no faces");
         return false;
+    }
+    const bool bHasSlots = Slots.Num() > 1 || (Slots.Num() == 1 && !Slots[0].IsNone());
+    if (OutSlots && bHasSlots)
+    {
+        *OutSlots = std::move(Slots);
+        if (OutMaterialIndices)
+        {
+            *OutMaterialIndices = std::move(TriangleSlots);
+        }
     }
     return true;
 }
@@ -119,13 +152,18 @@ UStaticMesh* LoadStaticMesh(const FString& Path, UObject* Outer, FString& OutErr
     }
     TArray<FVector> Vertices;
     TArray<uint32> Indices;
-    if (!Parse(File, Vertices, Indices, OutError))
+    TArray<uint16> MaterialIndices;
+    TArray<FName> Slots;
+    if (!Parse(File, Vertices, Indices, OutError, &MaterialIndices, &Slots))
     {
         OutError = Path + FString(": ") + OutError;
         return nullptr;
     }
     const FName Name(std::filesystem::path(Path.ToStdString()).stem().string().c_str());
-    return StaticMeshBuilder::CreateFromTriangles(Outer, std::move(Vertices), Indices, EMeshSimpleCollision::ConvexHull, Name);
+    UStaticMesh* Mesh = StaticMeshBuilder::CreateFromTriangles(
+        Outer, std::move(Vertices), Indices, EMeshSimpleCollision::ConvexHull, Name, std::move(MaterialIndices));
+    Mesh->MaterialSlotNames = std::move(Slots);
+    return Mesh;
 }
 
 } // namespace ObjMeshLoader

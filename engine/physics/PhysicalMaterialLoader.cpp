@@ -3,48 +3,50 @@
 
 #include "object/AssetLoader.h"
 #include "object/Class.h"
+#include "object/JsonDocument.h"
+#include "object/PropertyImport.h"
 #include "physics/PhysicalMaterial.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
-UObject* LoadPhysicalMaterial(const FString& AbsolutePath, UClass* ExpectedClass, FString& OutError)
+UObject* LoadPhysicalMaterial(const FAssetLoadRequest& Request, FString& OutError)
 {
-    if (!UPhysicalMaterial::StaticClass()->IsChildOf(ExpectedClass))
+    if (!UPhysicalMaterial::StaticClass()->IsChildOf(Request.ExpectedClass))
     {
-        OutError = FString("a .physmat file holds a PhysicalMaterial, which is not a kind of ") + ExpectedClass->GetName();
+        OutError = FString("a .physmat file holds a PhysicalMaterial, which is not a kind of ") + Request.ExpectedClass->GetName();
         return nullptr;
     }
-    std::ifstream File(AbsolutePath.ToStdString());
-    const nlohmann::json Json = nlohmann::json::parse(File, nullptr, false);
-    if (!Json.is_object())
+    const std::string Path = Request.AbsolutePath.ToStdString();
+    FJsonDocument Document;
+    std::string Message;
+    int Line = 0;
+    if (!Document.ParseFile(Path, Message, Line))
     {
-        OutError = AbsolutePath + FString(": expected a JSON object of material properties");
+        OutError = FString(Path + ":" + std::to_string(Line) + ": " + Message);
         return nullptr;
     }
-    const FName Name(std::filesystem::path(AbsolutePath.ToStdString()).stem().string().c_str());
+    if (!Document.GetRoot().is_object())
+    {
+        OutError = FString(Path + ": expected a JSON object of material properties");
+        return nullptr;
+    }
+    const FName Name(std::filesystem::path(Path).stem().string().c_str());
     UPhysicalMaterial* Material = NewObject<UPhysicalMaterial>(nullptr, UPhysicalMaterial::StaticClass(), Name);
-    const FImportContext Context;
-    for (const auto& [Key, Value] : Json.items())
+    FImportError Error;
+    if (!ImportProperties(
+            *UPhysicalMaterial::StaticClass(), Material, Document.GetRoot(), Request.Context ? *Request.Context : FImportContext(), Error))
     {
-        const FProperty* Property = UPhysicalMaterial::StaticClass()->FindPropertyByName(FName(Key.c_str()));
-        std::string Message = "unknown property";
-        if (!Property || !Property->ImportJson(Property->ContainerPtrToValuePtr(Material), Value, Context, Message))
-        {
-            OutError = AbsolutePath + FString(": ") + FString(Key) + FString(": ") + FString(Message);
-            Material->MarkPendingKill();
-            return nullptr;
-        }
+        OutError = FString(Path + ":" + std::to_string(Document.LineOf(Error.Path)) + ": " + Error.ToString());
+        Material->MarkPendingKill();
+        return nullptr;
     }
     return Material;
 }
 
 const bool GPhysicalMaterialLoaderRegistered = [] {
-    FAssetLoaders::Get().Register(".physmat", &LoadPhysicalMaterial);
+    FAssetLoaders::Get().Register(".physmat", FAssetLoaders::FRequestLoader(&LoadPhysicalMaterial));
     return true;
 }();
 } // namespace

@@ -32,7 +32,8 @@ bool IndicesFit(const TArray<FVector>& Vertices, const TArray<uint32>& Indices)
 
 namespace StaticMeshBuilder
 {
-UStaticMesh* CreateFromTriangles(UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name)
+UStaticMesh* CreateFromTriangles(
+    UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name, TArray<uint16> MaterialIndices)
 {
     check(Indices.Num() % 3 == 0);
     UStaticMesh* Mesh = NewObject<UStaticMesh>(Outer, UStaticMesh::StaticClass(), Name);
@@ -67,7 +68,7 @@ UStaticMesh* CreateFromTriangles(UObject* Outer, TArray<FVector> Vertices, const
         Mesh->RenderData = std::make_unique<FStaticMeshRenderData>();
         AddLOD(*Mesh->RenderData, Vertices, Indices);
         Mesh->InitResources();
-        BodySetup->TriMeshes.Add(FCookedTriangleMesh(std::move(Vertices), Indices));
+        BodySetup->TriMeshes.Add(FCookedTriangleMesh(std::move(Vertices), Indices, std::move(MaterialIndices)));
     }
     return Mesh;
 }

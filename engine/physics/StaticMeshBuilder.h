@@ -23,9 +23,9 @@ namespace StaticMeshBuilder
 {
 /// A mesh from vertices (cm) and three indices per triangle; the triangles become its
 /// cooked triangle mesh and its render data's one level of detail, and its bounds cover
-/// the vertices.
-UStaticMesh* CreateFromTriangles(
-    UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple, FName Name = NAME_None);
+/// the vertices. MaterialIndices, when given, hold each triangle's material slot.
+UStaticMesh* CreateFromTriangles(UObject* Outer, TArray<FVector> Vertices, const TArray<uint32>& Indices, EMeshSimpleCollision Simple,
+    FName Name = NAME_None, TArray<uint16> MaterialIndices = {});
 /// Appends a less detailed level of detail to the mesh's render data (vertices in cm,
 /// three indices per triangle, each naming a vertex); collision and bounds stay as they are.
 void AddRenderLOD(UStaticMesh* Mesh, const TArray<FVector>& Vertices, const TArray<uint32>& Indices);

@@ -25,6 +25,7 @@ struct FPngFileState
     bool bWriting = false;
     std::vector<png_bytep> Rows;
     char Message[256] = {};
+    bool bOverBudget = false; // refused for MaxDecodedBytes, not for a fault in the file
 
     ~FPngFileState()
     {
@@ -65,8 +66,37 @@ void PointRows(FPngFileState& State, uint8* Pixels, png_uint_32 Width, png_uint_
     }
 }
 
+uint32 ReadBigEndian32(const unsigned char* Bytes)
+{
+    return (uint32(Bytes[0]) << 24) | (uint32(Bytes[1]) << 16) | (uint32(Bytes[2]) << 8) | uint32(Bytes[3]);
+}
+
+/// Sum of the IDAT chunk lengths, from the chunk headers after the signature; the file is
+/// left where it was. Stops at IEND, at the end of the file or at a truncated header.
+uint64 CompressedDataBytes(FILE* File)
+{
+    const long Start = std::ftell(File);
+    uint64 Total = 0;
+    unsigned char Header[8];
+    while (std::fread(Header, 1, sizeof(Header), File) == sizeof(Header))
+    {
+        const uint32 Length = ReadBigEndian32(Header);
+        if (std::memcmp(Header + 4, "IDAT", 4) == 0)
+        {
+            Total += Length;
+        }
+        if (std::memcmp(Header + 4, "IEND", 4) == 0 || std::fseek(File, static_cast<long>(Length) + 4, SEEK_CUR) != 0)
+        {
+            break;
+        }
+    }
+    std::clearerr(File);
+    std::fseek(File, Start, SEEK_SET);
+    return Total;
+}
+
 /// Decodes the open file into Out as BGRA8; false after a libpng error or an unusable header.
-bool ReadPixels(FPngFileState& State, FPngImage& Out)
+bool ReadPixels(FPngFileState& State, FPngImage& Out, uint64 CompressedBytes, uint64 MaxDecodedBytes)
 {
     if (setjmp(png_jmpbuf(State.Png)))
     {
@@ -80,6 +110,23 @@ bool ReadPixels(FPngFileState& State, FPngImage& Out)
     const png_uint_32 Width = png_get_image_width(State.Png, State.Info);
     const png_uint_32 Height = png_get_image_height(State.Png, State.Info);
     const png_byte ColorType = png_get_color_type(State.Png, State.Info);
+    // The filtered rows zlib must inflate, one filter byte each; a header that claims more
+    // than the compressed data can hold is refused before anything is allocated for it.
+    const uint64 InflatedBytes = static_cast<uint64>(Height) * (static_cast<uint64>(png_get_rowbytes(State.Png, State.Info)) + 1);
+    if (InflatedBytes > CompressedBytes * MaxPngInflateRatio)
+    {
+        std::snprintf(State.Message, sizeof(State.Message), "%u x %u pixels cannot come from %llu bytes of image data", Width, Height,
+            static_cast<unsigned long long>(CompressedBytes));
+        return false;
+    }
+    if (static_cast<uint64>(Width) * Height * 4 > MaxDecodedBytes)
+    {
+        std::snprintf(State.Message, sizeof(State.Message),
+            "%u x %u pixels take %llu bytes, more than the %llu bytes of textures this load may still hold", Width, Height,
+            static_cast<unsigned long long>(static_cast<uint64>(Width) * Height * 4), static_cast<unsigned long long>(MaxDecodedBytes));
+        State.bOverBudget = true;
+        return false;
+    }
 
     png_set_expand(State.Png);
     png_set_strip_16(State.Png);
@@ -128,7 +175,7 @@ bool WritePixels(FPngFileState& State, const FPngImage& Image)
 }
 } // namespace
 
-bool LoadPngImage(const std::string& Path, FPngImage& Out, std::string& OutError)
+bool LoadPngImage(const std::string& Path, FPngImage& Out, std::string& OutError, uint64 MaxDecodedBytes)
 {
     FPngFileState State;
     State.File = std::fopen(Path.c_str(), "rb");
@@ -150,10 +197,12 @@ bool LoadPngImage(const std::string& Path, FPngImage& Out, std::string& OutError
         OutError = "cannot read PNG file '" + Path + "': out of memory";
         return false;
     }
+    const uint64 CompressedBytes = CompressedDataBytes(State.File);
     FPngImage Image;
-    if (!ReadPixels(State, Image))
+    if (!ReadPixels(State, Image, CompressedBytes, MaxDecodedBytes))
     {
-        OutError = "PNG file '" + Path + "' is corrupt or truncated: " + State.Message;
+        OutError = State.bOverBudget ? "PNG file '" + Path + "' is too large: " + State.Message
+                                     : "PNG file '" + Path + "' is corrupt or truncated: " + State.Message;
         return false;
     }
     Out = std::move(Image);

@@ -64,11 +64,11 @@ UTexture2D* UTexture2D::CreateTransient(int32 SizeX, int32 SizeY, std::vector<ui
     return Texture;
 }
 
-UTexture2D* UTexture2D::LoadFromPng(const FString& Path, FString& OutError, UObject* Outer)
+UTexture2D* UTexture2D::LoadFromPng(const FString& Path, FString& OutError, UObject* Outer, uint64 MaxBytes)
 {
     FPngImage Image;
     std::string Error;
-    if (!LoadPngImage(Path.ToStdString(), Image, Error))
+    if (!LoadPngImage(Path.ToStdString(), Image, Error, MaxBytes))
     {
         OutError = FString(Error);
         return nullptr;

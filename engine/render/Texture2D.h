@@ -91,7 +91,8 @@ public:
     /// A texture with one B8G8R8A8 mip holding Pixels (4 bytes each, row by row).
     static UTexture2D* CreateTransient(int32 SizeX, int32 SizeY, std::vector<uint8> Pixels, UObject* Outer = nullptr, FName Name = NAME_None);
     /// Loads a PNG file into a transient texture; null with a message on failure.
-    static UTexture2D* LoadFromPng(const FString& Path, FString& OutError, UObject* Outer = nullptr);
+    /// A PNG whose BGRA pixels would take more than MaxBytes is refused.
+    static UTexture2D* LoadFromPng(const FString& Path, FString& OutError, UObject* Outer = nullptr, uint64 MaxBytes = ~uint64(0));
 
 private:
     int32 ResourceUpdates = 0;

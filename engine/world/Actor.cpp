@@ -25,6 +25,8 @@ UClass* AActor::StaticClass()
         B.Function("SetActorLocation", &AActor::K2_SetActorLocation, Reflect::Callable, {"NewLocation", "bSweep", "SweepHitResult", "bTeleport"});
         B.Function("SetActorRotation", &AActor::K2_SetActorRotation, Reflect::Callable, {"NewRotation", "bTeleportPhysics"});
         B.Function("Destroy", &AActor::K2_DestroyActor, Reflect::Callable);
+        B.Function("GetActorTransform", &AActor::GetActorTransform, Reflect::Pure);
+        B.Function("SetTickGroup", &AActor::SetTickGroup, Reflect::Callable, {"NewTickGroup"});
         B.Function("ReceiveBeginPlay", &AActor::ReceiveBeginPlay, Reflect::ImplementableEvent);
         B.Function("ReceiveTick", &AActor::ReceiveTick, Reflect::ImplementableEvent, {"DeltaSeconds"});
         B.Function("ReceiveEndPlay", &AActor::ReceiveEndPlay, Reflect::ImplementableEvent, {"EndPlayReason"});
@@ -345,12 +347,14 @@ ENetMode AActor::GetNetMode() const
 
 void AActor::SetLifeSpan(float InLifespan)
 {
+    InitialLifeSpan = InLifespan;
     UWorld* World = GetWorld();
     if (!World || IsPendingKill())
     {
         return;
     }
-    if (InLifespan > 0.f)
+    // A copy without authority never expires on its own; its authority decides.
+    if (InLifespan > 0.f && HasAuthority())
     {
         World->GetTimerManager().SetTimer(TimerHandle_LifeSpanExpired, this, &AActor::LifeSpanExpired, InLifespan);
     }
@@ -439,10 +443,13 @@ void AActor::BeginPlay()
         }
     }
     ReceiveBeginPlay();
+    bActorHasBegunPlay = true;
 }
 
 void AActor::EndPlay(EEndPlayReason::Type EndPlayReason)
 {
+    // Cleared first, so an actor taken out of play and reused runs BeginPlay again.
+    bActorHasBegunPlay = false;
     ReceiveEndPlay(EndPlayReason);
     const TArray<UActorComponent*> Components = OwnedComponents;
     for (UActorComponent* Component : Components)
@@ -493,7 +500,6 @@ void AActor::DispatchBeginPlay()
     RegisterActorTickFunctions();
     BeginPlay();
     bActorBeginningPlay = false;
-    bActorHasBegunPlay = true;
 }
 
 void AActor::RegisterActorTickFunctions()
@@ -520,6 +526,7 @@ void AActor::RouteEndPlay(EEndPlayReason::Type EndPlayReason)
     {
         EndPlay(EndPlayReason);
     }
+    bActorHasBegunPlay = false;
     const TArray<UActorComponent*> Components = OwnedComponents;
     for (UActorComponent* Component : Components)
     {
@@ -554,6 +561,18 @@ void AActor::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)
     {
         RootComponent->ApplyWorldOffset(InOffset, bWorldShift);
     }
+}
+
+UObject* AActor::FindDefaultSubobjectByName(const FName& Name) const
+{
+    for (UActorComponent* Component : OwnedComponents)
+    {
+        if (Component->GetFName() == Name && Component->HasAnyFlags(RF_DefaultSubObject))
+        {
+            return Component;
+        }
+    }
+    return nullptr;
 }
 
 ULevel* AActor::GetLevel() const

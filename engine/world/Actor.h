@@ -30,7 +30,7 @@ public:
     ~AActor() override;
 
     FActorTickFunction PrimaryActorTick; // the actor's tick
-    float InitialLifeSpan = 0.f;         // s; 0 lives forever; applied at BeginPlay
+    float InitialLifeSpan = 0.f;         // s; 0 lives forever; applied at BeginPlay, set by SetLifeSpan
     bool bReplicates = false;            // replicated to clients
     bool bReplicateMovement = false;     // the transform replicates after the initial one
     bool bHidden = false;                // hidden in game
@@ -138,7 +138,8 @@ public:
     bool IsOnDedicatedServer() const override { return GetNetMode() == NM_DedicatedServer; }
 
     // ---- Lifetime ----
-    /// Destroys the actor after InLifespan s; 0 cancels.
+    /// Stores InLifespan (s) as InitialLifeSpan and, with authority, (re)starts the timer that
+    /// calls LifeSpanExpired after it; 0 clears the timer.
     virtual void SetLifeSpan(float InLifespan);
     /// Remaining life span, s; 0 when none is set.
     float GetLifeSpan() const;
@@ -155,7 +156,10 @@ public:
     /// Calls InitializeComponent on components that want it.
     void InitializeComponents();
     virtual void PostInitializeComponents();
+    /// Begins play of the components and raises the content event; the actor has then begun play.
     virtual void BeginPlay();
+    /// Ends play of the components and raises the content event; the actor has then not begun play,
+    /// so a reused actor can begin again.
     virtual void EndPlay(EEndPlayReason::Type EndPlayReason);
     /// Per-frame work; DeltaSeconds in s.
     virtual void Tick(float DeltaSeconds);
@@ -167,6 +171,8 @@ public:
     void SetActorTickEnabled(bool bEnabled) { PrimaryActorTick.SetTickFunctionEnable(bEnabled); }
     bool IsActorTickEnabled() const { return PrimaryActorTick.IsTickFunctionEnabled(); }
     void SetActorTickInterval(float TickInterval) { PrimaryActorTick.TickInterval = TickInterval; }
+    /// Group the actor's tick runs in, from the next frame.
+    void SetTickGroup(ETickingGroup NewTickGroup) { PrimaryActorTick.TickGroup = NewTickGroup; }
     /// Finishes a deferred spawn: sets the transform, registers and initialises components,
     /// and runs BeginPlay when the world has begun play.
     void FinishSpawning(const FTransform& Transform, bool bIsDefaultTransform = false);
@@ -175,6 +181,7 @@ public:
 
     ULevel* GetLevel() const;
     UWorld* GetWorld() const override;
+    UObject* FindDefaultSubobjectByName(const FName& Name) const override;
 
     // ---- Script-callable wrappers ----
     bool K2_SetActorLocation(FVector NewLocation, bool bSweep, FHitResult& SweepHitResult, bool bTeleport);

@@ -18,7 +18,13 @@ UActorComponent::UActorComponent()
 {
     PrimaryComponentTick.Target = this;
     PrimaryComponentTick.TickGroup = TG_DuringPhysics;
-    if (AActor* OuterActor = Cast<AActor>(GetOuter()))
+    // A component made inside another component belongs to that component's actor.
+    AActor* OuterActor = Cast<AActor>(GetOuter());
+    if (const UActorComponent* OuterComponent = Cast<UActorComponent>(GetOuter()))
+    {
+        OuterActor = OuterComponent->GetOwner();
+    }
+    if (OuterActor)
     {
         OwnerPrivate = OuterActor;
         OuterActor->OwnedComponents.Add(this);

@@ -25,7 +25,7 @@ public:
     bool bAutoActivate = true;                        // activates when registered
     bool bAutoRegister = true;                        // registers with its actor
 
-    /// The actor owning this component (its outer), or null.
+    /// The actor owning this component (its outer, or its outer component's owner), or null.
     AActor* GetOwner() const { return OwnerPrivate; }
     UWorld* GetWorld() const override;
 

@@ -21,18 +21,21 @@ void UEngine::AddOnScreenDebugMessage(
 #if UE_BUILD_SHIPPING
     (void)Key, (void)TimeToDisplay, (void)DisplayColor, (void)DebugMessage, (void)bNewerOnTop, (void)TextScale;
 #else
-    const FOnScreenDebugMessage Message{Key, TimeToDisplay, DisplayColor, DebugMessage, TextScale};
+    FOnScreenDebugMessage Message{Key, TimeToDisplay, DisplayColor, DebugMessage, TextScale, 0.f, 0};
     if (Key >= 0)
     {
         for (FOnScreenDebugMessage& Existing : OnScreenMessages)
         {
             if (Existing.Key == Key)
             {
+                // The same text again only restarts its display time; it is not a new message.
+                Message.Serial = Existing.Text.Equals(DebugMessage) ? Existing.Serial : NextMessageSerial++;
                 Existing = Message;
                 return;
             }
         }
     }
+    Message.Serial = NextMessageSerial++;
     if (bNewerOnTop)
     {
         OnScreenMessages.Insert(Message, 0);
@@ -42,6 +45,23 @@ void UEngine::AddOnScreenDebugMessage(
         OnScreenMessages.Add(Message);
     }
 #endif
+}
+
+void UEngine::TickOnScreenDebugMessages(const UWorld* World, float DeltaSeconds)
+{
+    if (!MessageClockWorld.IsValid())
+    {
+        MessageClockWorld = World;
+    }
+    if (MessageClockWorld.Get() != World)
+    {
+        return;
+    }
+    for (FOnScreenDebugMessage& Message : OnScreenMessages)
+    {
+        Message.TimeDisplayed += DeltaSeconds;
+    }
+    OnScreenMessages.RemoveAll([](const FOnScreenDebugMessage& Message) { return Message.TimeDisplayed >= Message.TimeToDisplay; });
 }
 
 UWorld* UEngine::GetWorldFromContextObject(const UObject* Object, EGetWorldErrorMode ErrorMode) const

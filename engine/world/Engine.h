@@ -8,6 +8,7 @@
 #include "core/math/Color.h"
 #include "core/math/Vector2D.h"
 #include "object/Object.h"
+#include "object/WeakObjectPtr.h"
 
 class UWorld;
 
@@ -26,6 +27,8 @@ struct FOnScreenDebugMessage
     FColor DisplayColor;       // colour of the text
     FString Text;              // message text
     FVector2D TextScale;       // scale of the text
+    float TimeDisplayed = 0.f; // s shown so far; the message goes once it reaches TimeToDisplay
+    uint64 Serial = 0;         // from 1, increasing with every new text; a replacement with the same text keeps it
 };
 
 class UEngine : public UObject
@@ -43,12 +46,18 @@ public:
     /// Recorded messages, top first.
     const TArray<FOnScreenDebugMessage>& GetOnScreenDebugMessages() const { return OnScreenMessages; }
     void ClearOnScreenDebugMessages() { OnScreenMessages.Empty(); }
+    /// Ages the messages by DeltaSeconds (s) and drops those shown for their display time.
+    /// Worlds call it as they tick; only the first world to call it, while it lives, ages
+    /// the messages, so several worlds ticking in one frame age them once.
+    void TickOnScreenDebugMessages(const UWorld* World, float DeltaSeconds);
 
     /// The world of a context object (itself a world, or an object inside one).
     UWorld* GetWorldFromContextObject(const UObject* Object, EGetWorldErrorMode ErrorMode) const;
 
 private:
     TArray<FOnScreenDebugMessage> OnScreenMessages;
+    TWeakObjectPtr<UWorld> MessageClockWorld; // the world whose ticks age the messages
+    uint64 NextMessageSerial = 1;
 };
 
 /// The engine; null before FEngineLoop::Init and after FEngineLoop::Exit.

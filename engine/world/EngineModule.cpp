@@ -1,6 +1,7 @@
 // Registers the engine's own reflected types as the module "Engine".
 
 #include "object/CurveFloat.h"
+#include "object/DataAsset.h"
 #include "object/ModuleManager.h"
 #include "object/Reflection.h"
 #include "object/RichCurve.h"
@@ -15,6 +16,8 @@
 #include "world/BoxComponent.h"
 #include "world/CapsuleComponent.h"
 #include "world/Controller.h"
+#include "world/DestructibleComponent.h"
+#include "world/DestructibleMesh.h"
 #include "world/Engine.h"
 #include "world/GameplayStatics.h"
 #include "world/HitResult.h"
@@ -45,6 +48,16 @@ UEnum* StaticEnum<EEndPlayReason::Type>()
         {{"Destroyed", EEndPlayReason::Destroyed}, {"LevelTransition", EEndPlayReason::LevelTransition},
             {"EndPlayInEditor", EEndPlayReason::EndPlayInEditor}, {"RemovedFromWorld", EEndPlayReason::RemovedFromWorld},
             {"Quit", EEndPlayReason::Quit}});
+    return Enum;
+}
+
+template <>
+UEnum* StaticEnum<ETickingGroup>()
+{
+    static UEnum* Enum = DefineEnum<ETickingGroup>("/Script/Engine", "ETickingGroup",
+        {{"TG_PrePhysics", TG_PrePhysics}, {"TG_StartPhysics", TG_StartPhysics}, {"TG_DuringPhysics", TG_DuringPhysics},
+            {"TG_EndPhysics", TG_EndPhysics}, {"TG_PostPhysics", TG_PostPhysics}, {"TG_PostUpdateWork", TG_PostUpdateWork},
+            {"TG_LastDemotable", TG_LastDemotable}, {"TG_NewlySpawned", TG_NewlySpawned}});
     return Enum;
 }
 
@@ -120,12 +133,14 @@ const FModuleRegistration GEngineModule("Engine", "/Script/Engine", [] { return 
         &UBlueprintFunctionLibrary::StaticClass, &UGameplayStatics::StaticClass, &UTexture2D::StaticClass, &UBoxComponent::StaticClass,
         &UCapsuleComponent::StaticClass, &ULandscapeHeightfieldCollisionComponent::StaticClass, &UPhysicsConstraintComponent::StaticClass,
         &UPhysicalMaterial::StaticClass, &UBodySetup::StaticClass, &UCurveFloat::StaticClass, &AStaticMeshActor::StaticClass,
-        &USkinnedMeshComponent::StaticClass, &USkeletalMeshComponent::StaticClass, &USkeletalMesh::StaticClass, &ASkeletalMeshActor::StaticClass},
+        &USkinnedMeshComponent::StaticClass, &USkeletalMeshComponent::StaticClass, &USkeletalMesh::StaticClass, &ASkeletalMeshActor::StaticClass,
+        &UDestructibleComponent::StaticClass, &UDestructibleMesh::StaticClass, &UDataAsset::StaticClass},
     {&TBaseStructure<FVector>::Get, &TBaseStructure<FVector2D>::Get, &TBaseStructure<FRotator>::Get, &TBaseStructure<FQuat>::Get,
         &TBaseStructure<FColor>::Get, &TBaseStructure<FLinearColor>::Get, &TBaseStructure<FIntPoint>::Get, &TBaseStructure<FIntVector>::Get,
-        &TBaseStructure<FRandomStream>::Get, &FHitResult::StaticStruct, &FBodyInstance::StaticStruct, &FConstraintInstance::StaticStruct,
-        &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct, &FSkeletalMeshBone::StaticStruct},
+        &TBaseStructure<FRandomStream>::Get, &TBaseStructure<FTransform>::Get, &FHitResult::StaticStruct, &FBodyInstance::StaticStruct,
+        &FConstraintInstance::StaticStruct, &FRichCurveKey::StaticStruct, &FRichCurve::StaticStruct, &FSkeletalMeshBone::StaticStruct,
+        &FDestructibleChunk::StaticStruct, &FCollisionResponseContainer::StaticStruct},
     {&StaticEnum<EEndPlayReason::Type>, &StaticEnum<ENetRole>, &StaticEnum<ECollisionEnabled::Type>, &StaticEnum<ECollisionChannel>,
         &StaticEnum<ECollisionResponse>, &StaticEnum<ELinearConstraintMotion>, &StaticEnum<EAngularConstraintMotion>,
-        &StaticEnum<ERichCurveInterpMode>, &StaticEnum<ESkinnedBodyShape>});
+        &StaticEnum<ERichCurveInterpMode>, &StaticEnum<ESkinnedBodyShape>, &StaticEnum<ETickingGroup>});
 } // namespace

@@ -26,6 +26,12 @@ enum ETickingGroup : uint8
     TG_MAX,
 };
 
+class UEnum;
+template <typename E>
+UEnum* StaticEnum();
+template <>
+UEnum* StaticEnum<ETickingGroup>();
+
 /// Kind of tick a world runs.
 enum ELevelTick : uint8
 {

@@ -19,6 +19,15 @@ UClass* UGameplayStatics::StaticClass()
     return Class;
 }
 
+AActor* UGameplayStatics::FinishSpawningActor(AActor* Actor, const FTransform& SpawnTransform)
+{
+    if (Actor)
+    {
+        Actor->FinishSpawning(SpawnTransform);
+    }
+    return Actor;
+}
+
 void UGameplayStatics::GetAllActorsOfClass(const UObject* WorldContextObject, UClass* ActorClass, TArray<AActor*>& OutActors)
 {
     OutActors.Reset();

@@ -3,6 +3,7 @@
 // Script helpers for finding actors and players and for origin rebasing.
 
 #include "core/Array.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector.h"
 #include "world/BlueprintFunctionLibrary.h"
 
@@ -22,6 +23,8 @@ public:
     static APlayerController* GetPlayerController(const UObject* WorldContextObject, int32 PlayerIndex);
     /// The pawn of that player controller, or null.
     static APawn* GetPlayerPawn(const UObject* WorldContextObject, int32 PlayerIndex);
+    /// Finishes a deferred spawn at SpawnTransform and returns the actor (null for null).
+    static AActor* FinishSpawningActor(AActor* Actor, const FTransform& SpawnTransform);
     /// A location relative to the world origin, as a location in the shared frame (cm).
     static FVector RebaseLocalOriginOntoZero(UObject* WorldContextObject, FVector WorldLocation);
     /// A location in the shared frame, relative to the world origin (cm).

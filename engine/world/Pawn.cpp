@@ -12,7 +12,10 @@ UClass* APawn::StaticClass()
     return Class;
 }
 
-APawn::APawn() = default;
+APawn::APawn()
+{
+    PrimaryActorTick.bCanEverTick = true;
+}
 
 void APawn::PossessedBy(AController* NewController)
 {

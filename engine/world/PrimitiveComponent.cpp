@@ -356,7 +356,11 @@ void UPrimitiveComponent::DestroyRenderState_Concurrent()
         return;
     }
     FScene* Scene = GetWorld()->GetScene();
-    Scene->ClearEndOfFrameUpdate(this);
+    if (bMarkedForEndOfFrameUpdate)
+    {
+        Scene->ClearEndOfFrameUpdate(this);
+        bMarkedForEndOfFrameUpdate = false;
+    }
     Scene->RemovePrimitive(this);
     bRenderStateCreated = false;
     bRenderStateDirty = false;
@@ -385,21 +389,32 @@ void UPrimitiveComponent::MarkRenderStateDirty()
     if (bRenderStateCreated)
     {
         bRenderStateDirty = true;
-        GetWorld()->GetScene()->MarkForEndOfFrameUpdate(this);
+        RequestEndOfFrameUpdate();
     }
 }
 
 void UPrimitiveComponent::MarkRenderTransformDirty()
 {
-    if (bRenderStateCreated)
+    // Without a proxy there is nothing on the render side to move.
+    if (bRenderStateCreated && SceneProxy)
     {
         bRenderTransformDirty = true;
+        RequestEndOfFrameUpdate();
+    }
+}
+
+void UPrimitiveComponent::RequestEndOfFrameUpdate()
+{
+    if (!bMarkedForEndOfFrameUpdate)
+    {
+        bMarkedForEndOfFrameUpdate = true;
         GetWorld()->GetScene()->MarkForEndOfFrameUpdate(this);
     }
 }
 
 void UPrimitiveComponent::DoDeferredRenderUpdates_Concurrent()
 {
+    bMarkedForEndOfFrameUpdate = false;
     if (bRenderStateDirty)
     {
         // A new proxy copies the transform too.

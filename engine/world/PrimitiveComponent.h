@@ -128,7 +128,7 @@ public:
     /// kg·cm/s now; with bVelChange, cm/s.
     void AddImpulse(FVector Impulse, FName BoneName = NAME_None, bool bVelChange = false);
     /// kg·cm/s at a world point (cm), now.
-    void AddImpulseAtLocation(FVector Impulse, FVector Location, FName BoneName = NAME_None);
+    virtual void AddImpulseAtLocation(FVector Impulse, FVector Location, FName BoneName = NAME_None);
     /// World space, cm/s.
     FVector GetPhysicsLinearVelocity(FName BoneName = NAME_None) const;
     /// World space, cm/s; visible to the next getter.
@@ -208,4 +208,6 @@ private:
     bool bRenderStateCreated = false;
     bool bRenderStateDirty = false;
     bool bRenderTransformDirty = false;
+    bool bMarkedForEndOfFrameUpdate = false;
+    void RequestEndOfFrameUpdate();
 };

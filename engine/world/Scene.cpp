@@ -59,6 +59,14 @@ private:
 constexpr int32 MaxViews = 32; // one bit per view in a visibility map
 } // namespace
 
+/// A proxy's new place.
+struct FScene::FTransformUpdate
+{
+    FPrimitiveSceneProxy* Proxy;
+    FMatrix LocalToWorld;
+    FBoxSphereBounds Bounds;
+};
+
 /// The views of one frame, owned by the render command that draws them.
 struct FScene::FFrame
 {
@@ -94,6 +102,7 @@ FScene::~FScene()
 void FScene::AddPrimitive(UPrimitiveComponent* Primitive)
 {
     check(Primitive != nullptr && Primitive->SceneProxy == nullptr);
+    SendGatheredTransforms();
     FPrimitiveSceneProxy* Proxy = Primitive->CreateSceneProxy();
     Primitive->SceneProxy = Proxy;
     if (!Proxy)
@@ -106,6 +115,8 @@ void FScene::AddPrimitive(UPrimitiveComponent* Primitive)
 void FScene::RemovePrimitive(UPrimitiveComponent* Primitive)
 {
     check(Primitive != nullptr);
+    // Moves gathered for the proxy reach it before it goes.
+    SendGatheredTransforms();
     FPrimitiveSceneProxy* Proxy = Primitive->SceneProxy;
     Primitive->SceneProxy = nullptr;
     if (!Proxy)
@@ -127,14 +138,34 @@ void FScene::UpdatePrimitiveTransform(UPrimitiveComponent* Primitive)
     {
         return;
     }
-    const FMatrix LocalToWorld = Primitive->GetComponentTransform().ToMatrixWithScale();
-    const FBoxSphereBounds Bounds = Primitive->Bounds;
-    ENQUEUE_RENDER_COMMAND(UpdatePrimitiveTransform)([Proxy, LocalToWorld, Bounds] { Proxy->SetTransform(LocalToWorld, Bounds); });
+    FTransformUpdate Update{Proxy, Primitive->GetComponentTransform().ToMatrixWithScale(), Primitive->Bounds};
+    if (bGatheringTransforms)
+    {
+        GatheredTransforms.Add(Update);
+        return;
+    }
+    ENQUEUE_RENDER_COMMAND(UpdatePrimitiveTransform)([Update] { Update.Proxy->SetTransform(Update.LocalToWorld, Update.Bounds); });
+}
+
+void FScene::SendGatheredTransforms()
+{
+    if (GatheredTransforms.IsEmpty())
+    {
+        return;
+    }
+    ENQUEUE_RENDER_COMMAND(UpdatePrimitiveTransforms)
+    ([Updates = std::move(GatheredTransforms)] {
+        for (const FTransformUpdate& Update : Updates)
+        {
+            Update.Proxy->SetTransform(Update.LocalToWorld, Update.Bounds);
+        }
+    });
+    GatheredTransforms = TArray<FTransformUpdate>();
 }
 
 void FScene::MarkForEndOfFrameUpdate(UPrimitiveComponent* Primitive)
 {
-    PendingUpdates.AddUnique(Primitive);
+    PendingUpdates.Add(Primitive);
 }
 
 void FScene::ClearEndOfFrameUpdate(UPrimitiveComponent* Primitive)
@@ -145,12 +176,15 @@ void FScene::ClearEndOfFrameUpdate(UPrimitiveComponent* Primitive)
 void FScene::SendAllEndOfFrameUpdates()
 {
     // An update may unregister a component, which takes it off the list.
+    bGatheringTransforms = true;
     while (!PendingUpdates.IsEmpty())
     {
         UPrimitiveComponent* Primitive = PendingUpdates.Last();
         PendingUpdates.RemoveAt(PendingUpdates.Num() - 1);
         Primitive->DoDeferredRenderUpdates_Concurrent();
     }
+    bGatheringTransforms = false;
+    SendGatheredTransforms();
 }
 
 void FScene::RenderViews(const TArray<FSceneView>& Views, const FEngineShowFlags& ShowFlags)

@@ -30,9 +30,10 @@ public:
     /// Takes the component's proxy out of the scene and deletes it, on the rendering thread
     /// behind every command queued before.
     void RemovePrimitive(UPrimitiveComponent* Primitive);
-    /// Sends the component's transform and bounds to its proxy.
+    /// Sends the component's transform and bounds to its proxy (during
+    /// SendAllEndOfFrameUpdates, in one command with the frame's other moves).
     void UpdatePrimitiveTransform(UPrimitiveComponent* Primitive);
-    /// Remembers the component until SendAllEndOfFrameUpdates; once per frame.
+    /// Remembers the component until SendAllEndOfFrameUpdates; the component asks once per frame.
     void MarkForEndOfFrameUpdate(UPrimitiveComponent* Primitive);
     /// Forgets a remembered component (it unregistered).
     void ClearEndOfFrameUpdate(UPrimitiveComponent* Primitive);
@@ -51,10 +52,14 @@ public:
 
 private:
     struct FFrame;
+    struct FTransformUpdate;
     void Render_RenderThread(const FFrame& Frame) const;
+    void SendGatheredTransforms();
 
     UWorld* World;
     TArray<UPrimitiveComponent*> PendingUpdates; // game thread
-    TArray<FPrimitiveSceneProxy*> Proxies;       // rendering thread
-    FRenderCommandFence FrameFence;              // behind the last frame rendered
+    TArray<FTransformUpdate> GatheredTransforms; // game thread, during SendAllEndOfFrameUpdates
+    bool bGatheringTransforms = false;
+    TArray<FPrimitiveSceneProxy*> Proxies; // rendering thread
+    FRenderCommandFence FrameFence;        // behind the last frame rendered
 };

@@ -2,6 +2,8 @@
 
 #include "object/Reflection.h"
 #include "world/Actor.h"
+#include "world/PhysicsVolume.h"
+#include "world/World.h"
 
 UClass* USceneComponent::StaticClass()
 {
@@ -305,4 +307,10 @@ void USceneComponent::DestroyComponent(bool bPromoteChildren)
         Owner->SetRootComponent(Children.Num() > 0 ? Children[0] : nullptr);
     }
     Super::DestroyComponent(bPromoteChildren);
+}
+
+APhysicsVolume* USceneComponent::GetPhysicsVolume() const
+{
+    const UWorld* World = GetWorld();
+    return World ? World->GetDefaultPhysicsVolume() : nullptr;
 }

@@ -19,6 +19,8 @@ enum class EUpdateTransformFlags : uint8
     PropagateFromParent = 1 << 1,
 };
 
+class APhysicsVolume;
+
 class USceneComponent : public UActorComponent
 {
 public:
@@ -52,6 +54,8 @@ public:
     FVector GetForwardVector() const { return ComponentToWorld.GetUnitAxis(EAxis::X); } // world space unit
     FVector GetRightVector() const { return ComponentToWorld.GetUnitAxis(EAxis::Y); }   // world space unit
     FVector GetUpVector() const { return ComponentToWorld.GetUnitAxis(EAxis::Z); }      // world space unit
+    /// The volume the component is in: the world's default physics volume; null outside a world.
+    APhysicsVolume* GetPhysicsVolume() const;
     void SetWorldLocation(
         const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetWorldRotation(

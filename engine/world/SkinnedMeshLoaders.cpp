@@ -1,14 +1,15 @@
 // Skinned mesh assets as files: ".skelmesh" holds a JSON object of a SkeletalMesh's
-// reflected properties (world/SkeletalMesh.h shows one). The bones are checked once here.
+// reflected properties (world/SkeletalMesh.h shows one), ".destructible" one of a
+// DestructibleMesh's (world/DestructibleMesh.h). Bones and chunks are checked once here.
 
 #include "object/AssetLoader.h"
 #include "object/Class.h"
+#include "object/JsonDocument.h"
+#include "object/PropertyImport.h"
+#include "world/DestructibleMesh.h"
 #include "world/SkeletalMesh.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -23,8 +24,15 @@ T* LoadPropertiesAsset(const FString& AbsolutePath, UClass* ExpectedClass, const
                    FString(", which is not a kind of ") + ExpectedClass->GetName();
         return nullptr;
     }
-    std::ifstream File(AbsolutePath.ToStdString());
-    const nlohmann::json Json = nlohmann::json::parse(File, nullptr, false);
+    FJsonDocument Document;
+    std::string ParseError;
+    int Line = 0;
+    if (!Document.ParseFile(AbsolutePath.ToStdString(), ParseError, Line))
+    {
+        OutError = AbsolutePath + FString(":" + std::to_string(Line) + ": " + ParseError);
+        return nullptr;
+    }
+    const nlohmann::json& Json = Document.GetRoot();
     if (!Json.is_object())
     {
         OutError = AbsolutePath + FString(": expected a JSON object of ") + T::StaticClass()->GetName() + FString(" properties");
@@ -32,17 +40,12 @@ T* LoadPropertiesAsset(const FString& AbsolutePath, UClass* ExpectedClass, const
     }
     const FName Name(std::filesystem::path(AbsolutePath.ToStdString()).stem().string().c_str());
     T* Asset = NewObject<T>(nullptr, T::StaticClass(), Name);
-    const FImportContext Context;
-    for (const auto& [Key, Value] : Json.items())
+    FImportError Error;
+    if (!ImportProperties(*T::StaticClass(), Asset, Json, FImportContext(), Error))
     {
-        const FProperty* Property = T::StaticClass()->FindPropertyByName(FName(Key.c_str()));
-        std::string Message = "unknown property";
-        if (!Property || !Property->ImportJson(Property->ContainerPtrToValuePtr(Asset), Value, Context, Message))
-        {
-            OutError = AbsolutePath + FString(": ") + FString(Key) + FString(": ") + FString(Message);
-            Asset->MarkPendingKill();
-            return nullptr;
-        }
+        OutError = AbsolutePath + FString(":" + std::to_string(Document.LineOf(Error.Path)) + ": " + Error.ToString());
+        Asset->MarkPendingKill();
+        return nullptr;
     }
     const FString Problem = Asset->Validate();
     if (!Problem.IsEmpty())
@@ -57,6 +60,9 @@ T* LoadPropertiesAsset(const FString& AbsolutePath, UClass* ExpectedClass, const
 const bool GSkinnedMeshLoadersRegistered = [] {
     FAssetLoaders::Get().Register(".skelmesh", [](const FString& Path, UClass* Expected, FString& OutError) -> UObject* {
         return LoadPropertiesAsset<USkeletalMesh>(Path, Expected, ".skelmesh", OutError);
+    });
+    FAssetLoaders::Get().Register(".destructible", [](const FString& Path, UClass* Expected, FString& OutError) -> UObject* {
+        return LoadPropertiesAsset<UDestructibleMesh>(Path, Expected, ".destructible", OutError);
     });
     return true;
 }();

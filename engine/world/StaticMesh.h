@@ -3,14 +3,23 @@
 // A static mesh asset: its bounds, its collision (simple shapes and cooked triangle
 // meshes in the body setup) and its render data (buffers per level of detail).
 // Triangles wind as FCookedTriangleMesh describes: outward normals along (B − A) × (C − A).
+//
+// A mesh asset file takes its geometry from an OBJ file and sets its collision options:
+//
+//     { "class": "StaticMesh", "properties": { "Source": "rock.obj", "bDoubleSidedCollision": true,
+//       "SlotMaterials": { "Stone": "stone.physmat" }, "PhysMaterial": "soil.physmat" } }
 
+#include "core/Array.h"
+#include "core/Map.h"
 #include "core/math/Box.h"
 #include "object/Object.h"
 #include "render/StaticMeshResources.h"
 
 #include <memory>
+#include <string>
 
 class UBodySetup;
+class UPhysicalMaterial;
 
 class UStaticMesh : public UObject
 {
@@ -38,4 +47,14 @@ public:
     FBoxSphereBounds LocalBounds;                      // mesh space, cm
     UBodySetup* BodySetup = nullptr;                   // collision of the mesh
     std::unique_ptr<FStaticMeshRenderData> RenderData; // render buffers; null for a mesh without triangles
+    TArray<FName> MaterialSlotNames;                   // material slots of the triangles, by index (an OBJ's usemtl groups)
+
+    // ---- Set by a mesh asset file ----
+    UStaticMesh* Source = nullptr;                 // the mesh (an OBJ file) whose geometry and slots this one takes
+    bool bDoubleSidedCollision = false;            // its triangles are hit from both sides
+    TMap<FName, UPhysicalMaterial*> SlotMaterials; // physical material per slot name
+    UPhysicalMaterial* PhysMaterial = nullptr;     // material of the simple shapes and of faces without a slot material
+
+    /// Takes the geometry of Source and applies the options; refuses a slot Source lacks.
+    bool PostLoadAsset(std::string& OutError) override;
 };

@@ -74,7 +74,8 @@ void FTickFunction::RemovePrerequisite(UObject* /*TargetObject*/, FTickFunction&
 
 void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
 {
-    if (IsValid(Target) && Target->HasActorBegunPlay())
+    // Enabled is the only gate: a pooled actor reactivated without BeginPlay still ticks.
+    if (IsValid(Target))
     {
         Target->TickActor(DeltaTime, TickType, *this);
     }

@@ -5,6 +5,7 @@
 #include "render/RenderingThread.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/Engine.h"
 #include "world/Level.h"
 #include "world/PhysicsVolume.h"
 #include "world/PlayerController.h"
@@ -176,6 +177,10 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
         Scene->SendAllEndOfFrameUpdates();
     }
     bInTick = false;
+    if (GEngine)
+    {
+        GEngine->TickOnScreenDebugMessages(this, DeltaSeconds);
+    }
     CollectGarbageWithWorlds();
 }
 

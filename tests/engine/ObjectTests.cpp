@@ -45,7 +45,7 @@ TEST(ReflectionTest, PropertiesKeepDeclarationOrderFlagsAndParentsFirst)
     }
     const auto First = std::find(Names.begin(), Names.end(), "Speed");
     ASSERT_NE(First, Names.end());
-    EXPECT_EQ(std::vector<std::string>(First, Names.end()), (std::vector<std::string>{"Speed", "bFlag", "Offset", "Record", "Friend"}));
+    EXPECT_EQ(std::vector<std::string>(First, Names.end()), (std::vector<std::string>{"Speed", "bFlag", "Offset", "Record", "Friend", "Table", "Anchor"}));
     EXPECT_LT(std::find(Names.begin(), Names.end(), "InitialLifeSpan"), First); // AActor's come first
 
     const FProperty* Flag = ATestActor::StaticClass()->FindPropertyByName(FName("bflag"));
@@ -66,10 +66,10 @@ TEST(ReflectionTest, ValuesReadAndWriteAsJsonWithDefaultsFromTheClassDefaultObje
     FTestWorld World;
     ATestActor* Actor = World.Spawn<ATestActor>();
     FImportContext Context;
-    std::string Error;
+    FImportError Error;
     EXPECT_TRUE(
         Record->ImportJson(Record->ContainerPtrToValuePtr(Actor), nlohmann::json::parse(R"({"Counts":[1,2],"Mood":"TM_Angry"})"), Context, Error))
-        << Error;
+        << Error.ToString();
     EXPECT_EQ(Actor->Record.Counts, (TArray<int32>{1, 2}));
     EXPECT_EQ(Actor->Record.Mood, ETestMood::TM_Angry);
     EXPECT_FLOAT_EQ(Actor->Record.Weight, 2.5f);
@@ -102,10 +102,10 @@ TEST(ReflectionTest, WrongValuesAreRejectedAndLeaveTheValueUnchanged)
     for (const auto& Case : Cases)
     {
         Actor->Record.Counts = {9};
-        std::string Error;
+        FImportError Error;
         EXPECT_FALSE(Record->ImportJson(Record->ContainerPtrToValuePtr(Actor), nlohmann::json::parse(Case.Json), FImportContext(), Error))
             << Case.Json;
-        EXPECT_NE(Error.find(Case.Fragment), std::string::npos) << Error;
+        EXPECT_NE(Error.ToString().find(Case.Fragment), std::string::npos) << Error.ToString();
         EXPECT_EQ(Actor->Record.Counts, (TArray<int32>{9})) << "half-applied: " << Case.Json;
     }
 }
@@ -282,8 +282,8 @@ TEST(ReflectionTest, NumbersOutsideTheirTypeAreRejected)
     };
     for (const auto& Case : Cases)
     {
-        std::string Error;
+        FImportError Error;
         EXPECT_EQ(Case.Property->ImportJson(Case.Value, nlohmann::json::parse(Case.Json), FImportContext(), Error), Case.bAccepted)
-            << Case.Json << " " << Error;
+            << Case.Json << " " << Error.ToString();
     }
 }

@@ -338,3 +338,59 @@ TEST_F(PngImage, SaveRejectsBadInput)
     Image.BGRA.assign(16, 0);
     EXPECT_FALSE(SavePngImage(PathOf("no-such-dir/out.png"), Image));
 }
+
+namespace
+{
+uint32_t Crc32(const char* Data, size_t Size)
+{
+    uint32_t Crc = 0xFFFFFFFFu;
+    for (size_t Index = 0; Index < Size; ++Index)
+    {
+        Crc ^= static_cast<unsigned char>(Data[Index]);
+        for (int Bit = 0; Bit < 8; ++Bit)
+        {
+            Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
+        }
+    }
+    return ~Crc;
+}
+
+void PutBigEndian32(std::vector<char>& Bytes, size_t At, uint32_t Value)
+{
+    for (int Index = 0; Index < 4; ++Index)
+    {
+        Bytes[At + static_cast<size_t>(Index)] = static_cast<char>((Value >> (24 - 8 * Index)) & 0xFF);
+    }
+}
+} // namespace
+
+TEST_F(PngImage, HeaderClaimingMorePixelsThanItsDataHoldsIsRefusedBeforeDecoding)
+{
+    // The small image with its header made to claim 16384 x 16384 and a valid checksum: the
+    // image data of a few dozen bytes cannot inflate to the 1 GiB of rows the header claims.
+    std::vector<char> Bytes = ReadBytes(WriteSmallRgb("small.png"));
+    PutBigEndian32(Bytes, 16, 16384); // IHDR data starts after the signature (8), length (4) and type (4)
+    PutBigEndian32(Bytes, 20, 16384);
+    PutBigEndian32(Bytes, 29, Crc32(Bytes.data() + 12, 17));
+    ASSERT_LT(Bytes.size(), 100u);
+    WriteBytes(PathOf("claims.png"), Bytes);
+    ExpectLoadFails(PathOf("claims.png"), "cannot come from");
+}
+
+TEST_F(PngImage, ImageOverTheCallersByteLimitIsRefusedAndUnderItLoads)
+{
+    FRawPng Raw;
+    Raw.Width = 512;
+    Raw.Height = 512;
+    Raw.ColorType = PNG_COLOR_TYPE_GRAY;
+    Raw.Rows.assign(512, std::vector<png_byte>(512, 0));
+    WriteRawPng(PathOf("zeros.png"), Raw);
+    FPngImage Image;
+    std::string Error;
+    // 512 x 512 BGRA pixels take 1 MiB.
+    EXPECT_FALSE(LoadPngImage(PathOf("zeros.png"), Image, Error, (uint64(1) << 20) - 1));
+    EXPECT_NE(Error.find("too large"), std::string::npos) << Error;
+    EXPECT_TRUE(Image.BGRA.empty());
+    EXPECT_TRUE(LoadPngImage(PathOf("zeros.png"), Image, Error, uint64(1) << 20)) << Error;
+    EXPECT_EQ(Image.BGRA.size(), size_t(1) << 20);
+}

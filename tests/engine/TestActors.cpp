@@ -28,7 +28,10 @@ UClass* ATestActor::StaticClass()
         B.Property("Offset", &ATestActor::Offset, CPF_VisibleAnywhere | CPF_BlueprintReadOnly);
         B.Property("Record", &ATestActor::Record, CPF_EditAnywhere);
         B.Property("Friend", &ATestActor::Friend, CPF_EditAnywhere).SetRepCondition(COND_InitialOnly);
+        B.Property("Table", &ATestActor::Table, Reflect::Edit);
+        B.Property("Anchor", &ATestActor::Anchor, Reflect::Edit);
         B.Function("AddSpeed", &ATestActor::AddSpeed, FUNC_BlueprintCallable, {"Amount", "OutScaled"});
+        B.Function("Accelerate", &ATestActor::Accelerate, Reflect::CallableAuthorityOnly, {"Amount"});
         B.Function("OnHit", &ATestActor::OnHit, FUNC_BlueprintNativeEvent, {"Damage"});
         B.Function("OnNoticed", &ATestActor::OnNoticed, FUNC_BlueprintImplementableEvent, {"Level"});
         B.Function("ServerOnly", &ATestActor::ServerOnly, FUNC_BlueprintNativeEvent | FUNC_BlueprintAuthorityOnly);
@@ -88,6 +91,20 @@ UClass* ATestAbstractActor::StaticClass()
     return Class;
 }
 
+UClass* UTestDataAsset::StaticClass()
+{
+    static UClass* Class = DefineClass<UTestDataAsset>(
+        "/Script/EngineTests", "TestDataAsset", CLASS_EditInlineNew, [](TClassBuilder<UTestDataAsset>& B) {
+            B.Property("Counts", &UTestDataAsset::Counts, Reflect::Edit);
+            B.Property("Weights", &UTestDataAsset::Weights, Reflect::Edit);
+            B.Property("Targets", &UTestDataAsset::Targets, Reflect::Edit);
+            B.Property("ActorClass", &UTestDataAsset::ActorClass, Reflect::Edit);
+            B.Property("Saved", &UTestDataAsset::Saved, Reflect::EditSaveGame);
+            B.Property("OnChanged", &UTestDataAsset::OnChanged, Reflect::Assignable, {"Amount", "Scale"});
+        });
+    return Class;
+}
+
 UClass* UTestComponent::StaticClass()
 {
     static UClass* Class = DefineClass<UTestComponent>("/Script/EngineTests", "TestComponent", CLASS_None, [](TClassBuilder<UTestComponent>&) {});
@@ -134,6 +151,7 @@ class FEngineTestsModule final : public IModuleInterface
 };
 
 const FModuleRegistration GEngineTestsModule("EngineTests", "/Script/EngineTests", [] { return std::make_unique<FEngineTestsModule>(); },
-    {&ATestActor::StaticClass, &ATestActorChild::StaticClass, &ATestAbstractActor::StaticClass, &UTestComponent::StaticClass},
+    {&ATestActor::StaticClass, &ATestActorChild::StaticClass, &ATestAbstractActor::StaticClass, &UTestComponent::StaticClass,
+        &UTestDataAsset::StaticClass},
     {&FTestRecord::StaticStruct}, {&StaticEnum<ETestMood>});
 } // namespace

@@ -3,6 +3,7 @@
 // Small reflected classes for the engine's own tests.
 
 #include "core/math/Vector.h"
+#include "object/DataAsset.h"
 #include "object/Reflection.h"
 #include "object/ScriptEvent.h"
 #include "world/Actor.h"
@@ -27,6 +28,8 @@ struct FTestRecord
     ETestMood Mood = ETestMood::TM_Calm;
 };
 
+class UTestDataAsset;
+
 /// An actor with a root, reflected properties, functions and events, that logs what happens to it.
 class ATestActor : public AActor
 {
@@ -42,6 +45,8 @@ public:
     FTestRecord Record;
     ATestActor* Friend = nullptr;
     ATestActor* PlainFriend = nullptr; // not reflected
+    UTestDataAsset* Table = nullptr;
+    USceneComponent* Anchor = nullptr; // a component of any actor
     std::vector<std::string>* Log = nullptr;
 
     float AddSpeed(float Amount, FVector& OutScaled);
@@ -85,6 +90,21 @@ class ATestAbstractActor : public AActor
 public:
     using Super = AActor;
     static UClass* StaticClass();
+};
+
+/// A data asset with maps, a delegate and a saved property, for the reflection types.
+class UTestDataAsset : public UDataAsset
+{
+public:
+    using Super = UDataAsset;
+    static UClass* StaticClass();
+
+    TMap<FName, int32> Counts;
+    TMap<UObject*, float> Weights;
+    TMap<FName, UObject*> Targets;
+    TSubclassOf<ATestActor> ActorClass;
+    float Saved = 1.f;
+    TDynamicMulticastDelegate<int32, float> OnChanged;
 };
 
 /// A component that ticks and logs.

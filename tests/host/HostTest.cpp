@@ -116,6 +116,33 @@ TEST_F(FHostTest, CallPrintsReturnValueAndOutputsAsOneJsonObject)
     }
 }
 
+TEST_F(FHostTest, CallReachesContentClassesAndPrintsTransforms)
+{
+    struct FCallCase
+    {
+        std::vector<std::string> Args;
+        std::string Expected;
+    };
+    const FCallCase Cases[] = {
+        // The level's content class turns the waves off, so the sea answers its rest height.
+        {{"Still", "GetWaveHeightValue", R"({"location": [5, 6, 100]})"}, R"({"ReturnValue":{"X":0.0,"Y":0.0,"Z":50.0}})"},
+        // A content class's default object; a transform prints as location, rotation and scale.
+        {{"Default:StillSea", "GetActorTransform"},
+            R"({"ReturnValue":{"Location":{"X":0.0,"Y":0.0,"Z":0.0},"Rotation":{"Pitch":0.0,"Roll":0.0,"Yaw":0.0},"Scale":{"X":1.0,"Y":1.0,"Z":1.0}}})"},
+        {{"Marker", "GetActorTransform"},
+            R"({"ReturnValue":{"Location":{"X":1.0,"Y":2.0,"Z":3.0},"Rotation":{"Pitch":0.0,"Roll":0.0,"Yaw":0.0},"Scale":{"X":2.0,"Y":2.0,"Z":2.0}}})"},
+    };
+    for (const FCallCase& Case : Cases)
+    {
+        std::vector<std::string> Args = {"call", "content.json"};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        SCOPED_TRACE(Case.Args[0] + " " + Case.Args[1]);
+        const FHostResult Result = RunHost(Args);
+        EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+        EXPECT_EQ(Result.Out, Case.Expected + "\n");
+    }
+}
+
 TEST_F(FHostTest, CallPrintsStructureOutputParametersAfterTheReturnValue)
 {
     const FHostResult Result = RunHost({"call", "good.json", "Marker", "SetActorLocation", R"({"NewLocation": [0.1, 0, 0]})"});

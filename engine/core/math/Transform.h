@@ -11,6 +11,9 @@
 #include "core/math/Rotator.h"
 #include "core/math/Vector.h"
 
+template <typename T>
+struct TBaseStructure;
+
 struct FTransform
 {
 public:
@@ -131,6 +134,7 @@ public:
     FString ToString() const;
 
 private:
+    friend struct TBaseStructure<FTransform>; // reflects the three parts
     static FVector UnitAxisVector(EAxis::Type Axis);
 
     FQuat Rotation = FQuat::Identity;

@@ -7,22 +7,25 @@
 // property values, and only when all of that succeeded finishes the spawns,
 // initialises the world (firing the post-initialisation event) and begins play.
 // On any fault the world is destroyed again: nothing stays half-loaded.
+//
+// Every text the load reads (the level, its class and asset files) passes through
+// FJsonDocument, and every property value through ImportProperties.
 
-#include "LevelError.h"
-#include "ObjectResolver.h"
+#include "world/LevelError.h"
+#include "world/ObjectResolver.h"
 
 #include <memory>
 #include <string>
 
 class UWorld;
 
-class FHostLevel
+class FLevelLoader
 {
 public:
-    FHostLevel() = default;
-    ~FHostLevel();
-    FHostLevel(const FHostLevel&) = delete;
-    FHostLevel& operator=(const FHostLevel&) = delete;
+    FLevelLoader() = default;
+    ~FLevelLoader();
+    FLevelLoader(const FLevelLoader&) = delete;
+    FLevelLoader& operator=(const FLevelLoader&) = delete;
 
     /// Loads the level file at Path; false with OutError on a bad file.
     bool Load(const std::string& Path, FLevelError& OutError);

@@ -1,0 +1,135 @@
+#include "LXBullet.h"
+
+#include "core/math/RotationMatrix.h"
+#include "world/GameplayStatics.h"
+#include "world/World.h"
+
+void ALXBullet::BeginPlay()
+{
+    // A copy that arrives from the server carries the state after the server's first step,
+    // its stream included, so it takes no first step of its own.
+    const bool bArrivingCopy = !bHasBegunPlayOnce && GetLocalRole() != ROLE_Authority;
+    if (!bHasBegunPlayOnce)
+    {
+        Super::BeginPlay();
+        bHasBegunPlayOnce = true;
+    }
+    else
+    {
+        ReceiveBeginPlay();
+    }
+    bFlying = true;
+    if (SafeLaunch)
+    {
+        OwnerSafe = true;
+    }
+    if (!DoFirstStepImmediately || bArrivingCopy || !IsFlying())
+    {
+        return;
+    }
+    const UWorld* World = GetWorld();
+    float FirstStep = World ? World->GetDeltaSeconds() : 0.f;
+    if (RandomFirstStepDelta)
+    {
+        FirstStep *= RandomStream.GetFraction();
+    }
+    if (FixedStep)
+    {
+        FirstStep = FixedStepSeconds;
+    }
+    Step(FirstStep);
+}
+
+void ALXBullet::Tick(float DeltaSeconds)
+{
+    Super::Tick(DeltaSeconds);
+    // Without a positive step length the fixed loop could never end: step once with the frame.
+    if (!FixedStep || !(FixedStepSeconds > 0.f))
+    {
+        if (IsFlying())
+        {
+            Step(DeltaSeconds);
+        }
+        return;
+    }
+    FixedStepAccumulator += DeltaSeconds;
+    while (FixedStepAccumulator >= FixedStepSeconds)
+    {
+        if (IsFlying())
+        {
+            Step(FixedStepSeconds);
+        }
+        FixedStepAccumulator -= FixedStepSeconds;
+    }
+}
+
+void ALXBullet::TraceLoop(float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
+{
+    int32 Budget = MaxTracesPerStep;
+    do
+    {
+        Time = TraceStep(GetActorLocation(), PreviousVelocity, Time, Channel);
+        PreviousVelocity = Velocity;
+        --Budget;
+        if (Time <= 0.f)
+        {
+            return;
+        }
+        bOutTrajectoryChanged = true;
+    } while (Budget > 0 && IsFlying());
+}
+
+void ALXBullet::Step(float DeltaTime)
+{
+    bool bTrajectoryChanged = false;
+    if (Retrace && bRetracePending)
+    {
+        SetActorLocation(RetraceStart, false, nullptr, ETeleportType::None);
+        Velocity = RetraceVelocity;
+        TraceLoop(
+            RetraceTime, RetracePreviousVelocity, RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(), bTrajectoryChanged);
+    }
+    bRetracePending = false;
+
+    if (IsFlying())
+    {
+        const FVector PreviousVelocity = Velocity;
+        Velocity = UpdateVelocity(GetWorld(), GetActorLocation(), PreviousVelocity, DeltaTime);
+        TraceLoop(DeltaTime, PreviousVelocity, TraceChannel.GetValue(), bTrajectoryChanged);
+    }
+
+    if (bTrajectoryChanged)
+    {
+        const FVector_NetQuantize Location(UGameplayStatics::RebaseLocalOriginOntoZero(this, GetActorLocation()));
+        if (ReliableReplication)
+        {
+            VelocityChangeBroadcastReliable(Location, Velocity);
+        }
+        else
+        {
+            VelocityChangeBroadcast(Location, Velocity);
+        }
+    }
+
+    if (SafeDelay > 0.f)
+    {
+        SafeDelay -= DeltaTime;
+    }
+    else
+    {
+        OwnerSafe = false;
+    }
+
+    if (RotateActor)
+    {
+        FRotator Facing = FRotationMatrix::MakeFromX(Velocity).Rotator();
+        Facing.Roll = GetActorRotation().Roll;
+        SetActorRotation(Facing, ETeleportType::None);
+    }
+}
+
+void ALXBullet::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)
+{
+    Super::ApplyWorldOffset(InOffset, bWorldShift);
+    RetraceStart += InOffset;
+}

@@ -1,0 +1,250 @@
+// 5,000 bullets in flight with the default settings (so every step re-traces its last
+// segment) through a world of 1,000 static boxes over a ground plane. Prints the cost of one
+// frame of bullet steps, the cost of the bare line traces such a frame makes, and their ratio
+// (target: at most 1.5). Also fires pooled bullets in steady state and counts the heap
+// allocations per shot through a hook on operator new (target: none).
+
+#include "LXBullet.h"
+#include "core/math/RandomStream.h"
+#include "object/Reflection.h"
+#include "physics/CollisionQueryParams.h"
+#include "world/BoxComponent.h"
+#include "world/Engine.h"
+#include "world/HitResult.h"
+#include "world/SceneComponent.h"
+#include "world/World.h"
+
+#include "support/RunReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+/// operator new calls so far (bench/ballistics_allocations.cpp).
+int64 HeapAllocations();
+
+/// A bullet class as content makes one: the defaults, and a root to move.
+class ABenchBullet : public ALXBullet
+{
+public:
+    using Super = ALXBullet;
+    static UClass* StaticClass()
+    {
+        static UClass* Class = DefineClass<ABenchBullet>("/Script/BallisticsBench", "BenchBullet", CLASS_None, [](TClassBuilder<ABenchBullet>&) {});
+        return Class;
+    }
+    ABenchBullet() { SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root")); }
+};
+
+namespace
+{
+constexpr int32 NumBoxes = 1000;
+constexpr int32 NumBullets = 5000;
+constexpr float Field = 20000.f; // cm, side of the square the boxes stand in
+constexpr float Frame = 1.f / 60.f;
+constexpr float MuzzleSpeed = 80000.f; // cm/s
+
+UWorld* GWorld = nullptr;
+AActor* GShooter = nullptr;
+FRandomStream GRandom(4321);
+std::vector<ALXBullet*> GBullets;
+std::vector<FVector> GSegmentStarts;
+std::vector<FVector> GSegmentEnds;
+
+void AddBox(const FVector& Location, const FRotator& Rotation, const FVector& Extent)
+{
+    const FTransform Where(Rotation, Location);
+    FActorSpawnParameters Params;
+    Params.bDeferConstruction = true;
+    AActor* Actor = GWorld->SpawnActor(AActor::StaticClass(), &Where, Params);
+    UBoxComponent* Box = NewObject<UBoxComponent>(Actor);
+    Box->BoxExtent = Extent;
+    Box->BodyInstance.CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+    Box->BodyInstance.ObjectType = ECC_WorldStatic;
+    Box->BodyInstance.CollisionResponses.SetAllChannels(ECR_Block);
+    Box->bGenerateOverlapEvents = false;
+    Actor->SetRootComponent(Box);
+    Actor->FinishSpawning(Where);
+}
+
+void BuildScene()
+{
+    AddBox(FVector(0.f, 0.f, -500.f), FRotator::ZeroRotator, FVector(Field, Field, 500.f)); // the ground, top at Z = 0
+    for (int32 Index = 0; Index < NumBoxes; ++Index)
+    {
+        const FVector Location(GRandom.FRandRange(-Field / 2, Field / 2), GRandom.FRandRange(-Field / 2, Field / 2), GRandom.FRandRange(0.f, 2000.f));
+        AddBox(Location, FRotator(0.f, GRandom.FRandRange(0.f, 360.f), 0.f),
+            FVector(GRandom.FRandRange(50.f, 200.f), GRandom.FRandRange(50.f, 200.f), GRandom.FRandRange(50.f, 200.f)));
+    }
+    GShooter = GWorld->SpawnActor<AActor>(AActor::StaticClass(), FVector(0.f, 0.f, -5000.f), FRotator::ZeroRotator);
+}
+
+/// One shot from a random point of the field in a random level direction.
+ALXBullet* Shoot()
+{
+    const FVector Start(GRandom.FRandRange(-Field / 2, Field / 2), GRandom.FRandRange(-Field / 2, Field / 2), GRandom.FRandRange(100.f, 2000.f));
+    const float Yaw = GRandom.FRandRange(0.f, 360.f);
+    const FVector Velocity = FRotator(GRandom.FRandRange(-5.f, 5.f), Yaw, 0.f).Vector() * MuzzleSpeed;
+    return ALXBullet::SpawnOrRecycle(GWorld, ABenchBullet::StaticClass(), FTransform(Start), Velocity, GShooter, nullptr);
+}
+
+/// Keeps NumBullets in flight: a bullet that stopped or left the field is replaced by a new shot.
+void Refill()
+{
+    for (ALXBullet*& Bullet : GBullets)
+    {
+        const FVector Where = Bullet ? Bullet->GetActorLocation() : FVector::ZeroVector;
+        const bool bInField = FMath::Abs(Where.X) < Field && FMath::Abs(Where.Y) < Field && Where.Z > -100.f && Where.Z < 10000.f;
+        if (Bullet && Bullet->IsFlying() && bInField)
+        {
+            continue;
+        }
+        if (Bullet && Bullet->IsFlying())
+        {
+            Bullet->Deactivate();
+        }
+        Bullet = Shoot();
+    }
+}
+
+void BulletFrame()
+{
+    for (ALXBullet* Bullet : GBullets)
+    {
+        if (Bullet->IsFlying())
+        {
+            Bullet->Tick(Frame);
+        }
+    }
+}
+
+/// Runs one frame with the trace event bound, keeping every clear segment the steps traced.
+void RecordSegments()
+{
+    GSegmentStarts.clear();
+    GSegmentEnds.clear();
+    for (ALXBullet* Bullet : GBullets)
+    {
+        Bullet->BindScriptEvent<void(FVector, FVector)>(FName("OnTrace"), [](FVector Start, FVector End) {
+            GSegmentStarts.push_back(Start);
+            GSegmentEnds.push_back(End);
+        });
+    }
+    BulletFrame();
+    for (ALXBullet* Bullet : GBullets)
+    {
+        Bullet->UnbindScriptEvent(FName("OnTrace"));
+    }
+    Refill();
+}
+
+void BM_BulletFrame(benchmark::State& State)
+{
+    for (auto _ : State)
+    {
+        BulletFrame();
+        State.PauseTiming();
+        Refill();
+        State.ResumeTiming();
+    }
+    State.counters["bullets"] = static_cast<double>(GBullets.size());
+}
+
+void BM_BareTraces(benchmark::State& State)
+{
+    TArray<FHitResult> Hits;
+    FCollisionQueryParams Params;
+    Params.bReturnPhysicalMaterial = true;
+    Params.bReturnFaceIndex = true;
+    Params.AddIgnoredActor(GBullets.front());
+    const int32 Count = static_cast<int32>(GSegmentStarts.size());
+    for (auto _ : State)
+    {
+        for (int32 Index = 0; Index < Count; ++Index)
+        {
+            GWorld->LineTraceMultiByChannel(Hits, GSegmentStarts[static_cast<size_t>(Index)], GSegmentEnds[static_cast<size_t>(Index)],
+                ECC_WorldStatic, Params, FCollisionResponseParams(ECR_Block));
+        }
+        benchmark::DoNotOptimize(Hits);
+    }
+    State.counters["traces"] = static_cast<double>(Count);
+}
+
+void BM_PooledShot(benchmark::State& State)
+{
+    const ALXBullet* Defaults = ABenchBullet::StaticClass()->GetDefaultObject<ALXBullet>();
+    const FVector Muzzle(0.f, 0.f, 30000.f); // above everything: the shot flies clear
+    const FVector Velocity(MuzzleSpeed, 0.f, 0.f);
+    auto ShootAndEnd = [&] {
+        // The shot reuses the pool's first bullet; its flight then ends, back into the pool.
+        ALXBullet* Next = Defaults->GetPool().Num() > 0 ? Defaults->GetPool()[0].Get() : nullptr;
+        ALXBullet::SpawnWithExactVelocity(ABenchBullet::StaticClass(), GShooter, nullptr, Muzzle, Velocity);
+        if (Next)
+        {
+            Next->Deactivate();
+        }
+    };
+    if (ALXBullet* Seed = ALXBullet::SpawnOrRecycle(GWorld, ABenchBullet::StaticClass(), FTransform(Muzzle), Velocity, GShooter, nullptr))
+    {
+        Seed->Deactivate();
+    }
+    for (int32 Warm = 0; Warm < 100; ++Warm)
+    {
+        ShootAndEnd();
+    }
+    const int64 Before = HeapAllocations();
+    int64 Shots = 0;
+    for (auto _ : State)
+    {
+        ShootAndEnd();
+        ++Shots;
+    }
+    State.counters["allocations_per_shot"] = Shots ? static_cast<double>(HeapAllocations() - Before) / static_cast<double>(Shots) : 0.0;
+}
+
+BENCHMARK(BM_BulletFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PooledShot)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    FEngineLoop::Init();
+    GWorld = UWorld::CreateWorld(EWorldType::Game);
+    GWorld->InitWorld();
+    GWorld->BeginPlay();
+    BuildScene();
+    for (int32 Settle = 0; Settle < 120; ++Settle)
+    {
+        GWorld->Tick(Frame);
+    }
+    GBullets.assign(NumBullets, nullptr);
+    Refill();
+    for (int32 Warm = 0; Warm < 10; ++Warm)
+    {
+        BulletFrame();
+        Refill();
+    }
+    RecordSegments();
+
+    benchmark::Initialize(&argc, argv);
+    FRunReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::Shutdown();
+
+    const double Steps = Reporter.Nanoseconds("BM_BulletFrame") / 1e6;
+    const double Traces = Reporter.Nanoseconds("BM_BareTraces") / 1e6;
+    if (Steps > 0.0 && Traces > 0.0)
+    {
+        std::printf("one frame of %d bullets through %d boxes: %.2f ms; its %zu bare line traces: %.2f ms; ratio %.3f (target at most 1.5)\n",
+            NumBullets, NumBoxes, Steps, GSegmentStarts.size(), Traces, Steps / Traces);
+    }
+    if (Reporter.Nanoseconds("BM_PooledShot") > 0.0)
+    {
+        std::printf("steady pooled firing: %.3f heap allocations per shot (target 0)\n", Reporter.Counter("BM_PooledShot", "allocations_per_shot"));
+    }
+    UWorld::DestroyWorld(GWorld);
+    FEngineLoop::Exit();
+    return 0;
+}
