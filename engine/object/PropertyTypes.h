@@ -17,6 +17,8 @@
 #include "object/SubclassOf.h"
 #include "object/WeakObjectPtr.h"
 
+#include <nlohmann/json.hpp>
+
 #include <bit>
 #include <cmath>
 #include <concepts>
