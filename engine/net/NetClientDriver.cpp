@@ -505,6 +505,23 @@ void FNetClientDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Le
     }
 }
 
+FNetClientDriver::FClientTarget FNetClientDriver::ClientFindTarget(uint32 GUID, uint32 SubIndex) const
+{
+    FClientTarget Target;
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
+    if (SubIndex == 0)
+    {
+        Target.Object = Copy;
+        Target.NetClass = Copy ? Copy->GetClass() : nullptr;
+    }
+    else if (Channel && (Target.Object = Channel->FindSubobject(static_cast<int32>(SubIndex))) != nullptr)
+    {
+        Target.NetClass = Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
+    }
+    return Target;
+}
+
 void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
 {
     FNetReader Check(Payload, Length);
@@ -515,10 +532,8 @@ void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
         CountReadError(Check.GetError());
         return;
     }
-    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
-    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
-    UObject* Object = SubIndex == 0 ? static_cast<UObject*>(Copy) : (Channel ? Channel->FindSubobject(static_cast<int32>(SubIndex)) : nullptr);
-    if (!Object)
+    const FClientTarget Target = ClientFindTarget(GUID, SubIndex);
+    if (!Target.Object)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
@@ -526,8 +541,8 @@ void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
             static_cast<unsigned long long>(SubIndex));
         return;
     }
-    const UClass* Class = SubIndex == 0 ? Copy->GetClass() : Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
-    const FRepLayout& Layout = FRepLayout::Get(Class);
+    UObject* Object = Target.Object;
+    const FRepLayout& Layout = FRepLayout::Get(Target.NetClass);
     if (!ClientReadBlock(Check, nullptr, Layout, false) || !Check.AtEnd())
     {
         CountReadError(Check.GetError());
@@ -606,10 +621,8 @@ void FNetClientDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
         CountReadError(Reader.GetError());
         return;
     }
-    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
-    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
-    UObject* Target = SubIndex == 0 ? static_cast<UObject*>(Copy) : (Channel ? Channel->FindSubobject(static_cast<int32>(SubIndex)) : nullptr);
-    if (!Target)
+    const FClientTarget Found = ClientFindTarget(GUID, SubIndex);
+    if (!Found.Object)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
@@ -617,8 +630,8 @@ void FNetClientDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
             static_cast<unsigned long long>(SubIndex));
         return;
     }
-    const UClass* Class = SubIndex == 0 ? Copy->GetClass() : Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
-    const UFunction* Function = FRepLayout::Get(Class).FindFunction(FunctionId);
+    UObject* Target = Found.Object;
+    const UFunction* Function = FRepLayout::Get(Found.NetClass).FindFunction(FunctionId);
     if (!Function)
     {
         ++Stats.UnknownFunctions;

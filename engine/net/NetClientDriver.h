@@ -37,5 +37,14 @@ private:
     bool ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName);
     UActorComponent* ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name);
 
+    /// The object a message names: the copy of net GUID, or its component SubIndex, and the
+    /// class the server replicates it as; a null object when this client has neither.
+    struct FClientTarget
+    {
+        UObject* Object = nullptr;
+        const UClass* NetClass = nullptr;
+    };
+    FClientTarget ClientFindTarget(uint32 GUID, uint32 SubIndex) const;
+
     std::unique_ptr<FNetConnection> ServerConnection;
 };
