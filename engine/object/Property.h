@@ -8,7 +8,7 @@
 #include "core/String.h"
 #include "object/ImportError.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
