@@ -205,7 +205,7 @@ FVector FBodyInstance::GetBodyInertiaTensor() const
 
 FTransform FBodyInstance::GetUnrealWorldTransform() const
 {
-    return IsValidBodyInstance() ? GetComponentTransformFromBody(FVector::OneVector) : FTransform::Identity;
+    return IsValidBodyInstance() ? FBodyInstanceScene::GetComponentTransformFromBody(*this, FVector::OneVector) : FTransform::Identity;
 }
 
 FTransform FBodyInstance::GetMassSpaceLocal() const
