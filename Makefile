@@ -1,6 +1,7 @@
 # Wraps CMake. `make demo` runs the host on the demo level; `make test` runs the
 # suite, then runs it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# runs the render tests (label "render") under ThreadSanitizer.
+# runs the render tests (label "render") under ThreadSanitizer; `make format` formats
+# the C++ files git tracks.
 
 PACKAGES := cmake g++ make pkg-config libbullet-dev libenet-dev nlohmann-json3-dev \
             libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libnova-dev
@@ -13,7 +14,7 @@ CTEST    := ctest --output-on-failure -j $(JOBS)
 # Warnings as errors: off for a user's build, on for `make test` (and so for CI).
 WERROR   ?= OFF
 
-.PHONY: all demo test test-plain test-sanitize test-thread test-release bench deps build clean
+.PHONY: all demo test test-plain test-sanitize test-thread test-release bench format deps build clean
 
 all: build
 
@@ -63,6 +64,10 @@ test-release: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Formats every C++ file git tracks with the repository's .clang-format.
+format:
+	git ls-files -z -- '*.h' '*.cpp' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE)

@@ -6,6 +6,7 @@
 #include "BuoyancyComponent.h"
 #include "OceanManager.h"
 #include "core/math/RandomStream.h"
+#include "support/BenchWorld.h"
 #include "world/Actor.h"
 #include "world/BoxComponent.h"
 #include "world/Engine.h"
@@ -137,9 +138,7 @@ BENCHMARK(BM_TickThenQueries)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     FEngineLoop::Init();
-    GWorld = UWorld::CreateWorld(EWorldType::Game);
-    GWorld->InitWorld();
-    GWorld->BeginPlay();
+    GWorld = CreatePlayingWorld();
     GWorld->TimeSeconds = 12.5f;
     BuildScene();
 

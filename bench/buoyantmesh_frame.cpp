@@ -8,6 +8,7 @@
 #include "OceanManager.h"
 #include "WaterHeightmapComponent.h"
 #include "physics/StaticMeshBuilder.h"
+#include "support/BenchWorld.h"
 #include "world/Actor.h"
 #include "world/Engine.h"
 #include "world/SceneComponent.h"
@@ -136,9 +137,7 @@ BENCHMARK(BM_OceanThenGrid)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     FEngineLoop::Init();
-    GWorld = UWorld::CreateWorld(EWorldType::Game);
-    GWorld->InitWorld();
-    GWorld->BeginPlay();
+    GWorld = CreatePlayingWorld();
     GWorld->TimeSeconds = 12.5f;
     BuildScene();
 

@@ -8,6 +8,7 @@
 #include "AdvancedBuoyancyComponent.h"
 #include "OceanManager.h"
 #include "physics/StaticMeshBuilder.h"
+#include "support/BenchWorld.h"
 #include "world/Actor.h"
 #include "world/Engine.h"
 #include "world/StaticMeshComponent.h"
@@ -171,9 +172,7 @@ BENCHMARK(BM_TickThenQueries)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     FEngineLoop::Init();
-    GWorld = UWorld::CreateWorld(EWorldType::Game);
-    GWorld->InitWorld();
-    GWorld->BeginPlay();
+    GWorld = CreatePlayingWorld();
     GWorld->TimeSeconds = 12.5f;
     GWorld->DeltaTimeSeconds = Frame;
     BuildScene();

@@ -10,6 +10,7 @@
 #include "net/LoopbackNetwork.h"
 #include "net/NetDriver.h"
 #include "object/Reflection.h"
+#include "support/BenchWorld.h"
 #include "world/Actor.h"
 #include "world/Engine.h"
 #include "world/World.h"
@@ -57,9 +58,7 @@ UClass* ABenchNetActor::StaticClass()
 
 UWorld* MakeWorld()
 {
-    UWorld* World = UWorld::CreateWorld(EWorldType::Game);
-    World->InitWorld();
-    World->BeginPlay();
+    UWorld* World = CreatePlayingWorld();
     return World;
 }
 

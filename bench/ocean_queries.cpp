@@ -8,6 +8,7 @@
 // of their per-iteration ratios is printed, which a brief load on the machine does not move.
 
 #include "OceanManager.h"
+#include "support/BenchWorld.h"
 #include "world/Engine.h"
 #include "world/SceneComponent.h"
 #include "world/World.h"
@@ -285,9 +286,7 @@ bool ReferenceMatchesQueries()
 int main(int argc, char** argv)
 {
     FEngineLoop::Init();
-    GWorld = UWorld::CreateWorld(EWorldType::Game);
-    GWorld->InitWorld();
-    GWorld->BeginPlay();
+    GWorld = CreatePlayingWorld();
     GWorld->TimeSeconds = 12.5f;
     GOcean = GWorld->SpawnActor<AOceanManager>(AOceanManager::StaticClass(), FVector::ZeroVector, FRotator::ZeroRotator);
     auto* Root = NewObject<USceneComponent>(GOcean);

@@ -5,6 +5,7 @@
 
 #include "core/math/RandomStream.h"
 #include "physics/PhysicsScene.h"
+#include "support/BenchWorld.h"
 #include "world/Actor.h"
 #include "world/BoxComponent.h"
 #include "world/Engine.h"
@@ -102,9 +103,7 @@ std::vector<USphereComponent*> GSwarm;
 
 void BuildSwarm()
 {
-    GSwarmWorld = UWorld::CreateWorld(EWorldType::Game);
-    GSwarmWorld->InitWorld();
-    GSwarmWorld->BeginPlay();
+    GSwarmWorld = CreatePlayingWorld();
     FRandomStream Random(99);
     for (int32 Index = 0; Index < NumBoxes; ++Index)
     {
@@ -150,9 +149,7 @@ BENCHMARK(BM_LibraryRayTest)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     FEngineLoop::Init();
-    GWorld = UWorld::CreateWorld(EWorldType::Game);
-    GWorld->InitWorld();
-    GWorld->BeginPlay();
+    GWorld = CreatePlayingWorld();
     BuildScene();
     // A few frames, as a running world has had: the broadphase settles its trees.
     for (int32 Frame = 0; Frame < 120; ++Frame)

@@ -3,6 +3,7 @@
 // fraction) for the same instant and place. Prints the cost ratio at the end.
 
 #include "SkyManager.h"
+#include "support/BenchWorld.h"
 #include "world/Engine.h"
 #include "world/World.h"
 
@@ -65,9 +66,7 @@ BENCHMARK(BM_LibnovaSunMoonWithRiseSetTransit);
 int main(int argc, char** argv)
 {
     FEngineLoop::Init();
-    UWorld* World = UWorld::CreateWorld(EWorldType::Game);
-    World->InitWorld();
-    World->BeginPlay();
+    UWorld* World = CreatePlayingWorld();
     GSky = World->SpawnActor<ASkyManager>(ASkyManager::StaticClass(), FVector(0, 0, 0), FRotator(0, 0, 0));
 
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,7 @@
 #include "physics/CollisionQueryParams.h"
 #include "physics/CollisionResponseParams.h"
 #include "physics/PhysicalMaterial.h"
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 #include "world/PrimitiveComponent.h"
 #include "world/World.h"
 

@@ -5,7 +5,7 @@
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
 #include "physics/PhysicsConstraintComponent.h"
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 #include "world/PrimitiveComponent.h"
 
 namespace
@@ -182,7 +182,7 @@ void UBuoyancyComponent::ApplyPointForces(const FTickBody& Tick, int32 PointInde
     FVector Force(-V.X * VelocityDamper.X * Mass * K, -V.Y * VelocityDamper.Y * Mass * K, -V.Z * VelocityDamper.Z * Mass * K - Buoyancy);
     if (EnableWaveForces)
     {
-        // The velocity is read again here; nothing has changed it since.
+        // The point velocity read for the damping serves here too: nothing has changed it since.
         const float Q = (1.f - K) * FMath::Clamp(V.Z, -20.f, 150.f);
         Force.X += Mass * OceanManager->GlobalWaveDirection.X * Q * WaveForceMultiplier * Tick.InvNumPoints;
         Force.Y += Mass * OceanManager->GlobalWaveDirection.Y * Q * WaveForceMultiplier * Tick.InvNumPoints;

@@ -5,7 +5,7 @@
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
 #include "physics/PhysicsConstraintComponent.h"
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 #include "world/PhysicsVolume.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SkeletalMeshComponent.h"

@@ -4,7 +4,7 @@
 #include "core/math/LinearColor.h"
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 #include "world/PhysicsVolume.h"
 #include "world/World.h"
 

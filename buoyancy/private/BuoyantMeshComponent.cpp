@@ -7,8 +7,8 @@
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
 #include "physics/BodySetup.h"
-#include "render/DebugDraw.h"
 #include "world/Actor.h"
+#include "world/DebugDraw.h"
 #include "world/World.h"
 
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "core/math/Color.h"
 #include "core/math/MathUtility.h"
 #include "object/Reflection.h"
-#include "render/DebugDraw.h"
 #include "world/Actor.h"
 #include "world/ActorIterator.h"
+#include "world/DebugDraw.h"
 #include "world/World.h"
 
 #include <cmath>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 namespace
 {
@@ -159,4 +160,28 @@ int32 FString::ParseIntoArray(TArray<FString>& Out, const char* Separator, bool 
         Pos = Next + Sep.size();
     }
     return Out.Num();
+}
+
+FString FString::Printf(const char* Format, ...)
+{
+    va_list Args;
+    va_start(Args, Format);
+    FString Out = PrintfV(Format, Args);
+    va_end(Args);
+    return Out;
+}
+
+FString FString::PrintfV(const char* Format, va_list Args)
+{
+    va_list Measure;
+    va_copy(Measure, Args);
+    const int Size = std::vsnprintf(nullptr, 0, Format, Measure);
+    va_end(Measure);
+    if (Size <= 0)
+    {
+        return FString();
+    }
+    std::string Out(static_cast<size_t>(Size), '\0');
+    std::vsnprintf(Out.data(), Out.size() + 1, Format, Args);
+    return FString(std::move(Out));
 }

@@ -5,6 +5,7 @@
 #include "core/Array.h"
 #include "core/CoreTypes.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,18 +29,9 @@ public:
     FString(std::string_view Text) : Data(Text) {}
 
     /// Builds a string from a printf format.
-    template <typename... ArgsType>
-    static FString Printf(const char* Format, ArgsType... Args)
-    {
-        const int Size = std::snprintf(nullptr, 0, Format, Args...);
-        if (Size <= 0)
-        {
-            return FString();
-        }
-        std::string Out(static_cast<size_t>(Size), '\0');
-        std::snprintf(Out.data(), Out.size() + 1, Format, Args...);
-        return FString(std::move(Out));
-    }
+    [[gnu::format(printf, 1, 2)]] static FString Printf(const char* Format, ...);
+    /// As Printf, with the arguments in a va_list.
+    [[gnu::format(printf, 1, 0)]] static FString PrintfV(const char* Format, va_list Args);
     static FString FromInt(int32 Value) { return FString(std::to_string(Value)); }
     /// The shortest text that reads back as Value, always with a decimal point.
     static FString SanitizeFloat(double Value);

@@ -144,6 +144,28 @@ void AppendEvent(TArray<FNetTransportEvent>& OutEvents, FEntry& Entry, FNetPeerI
     OutEvents.Add(std::move(Event));
 }
 
+// Delivers the entries of Queue due by now as events from Peer while bOpen holds. A disconnect
+// closes the side, and a closed side drops what is left.
+void Drain(FHub& Hub, FQueue& Queue, bool& bOpen, FNetPeerId Peer, TArray<FNetTransportEvent>& OutEvents)
+{
+    for (FEntry& Entry : Hub.TakeDue(Queue))
+    {
+        if (!bOpen)
+        {
+            break;
+        }
+        if (Entry.Kind == EEntryKind::Disconnect)
+        {
+            bOpen = false;
+        }
+        AppendEvent(OutEvents, Entry, Peer);
+    }
+    if (!bOpen)
+    {
+        Queue.Entries.clear();
+    }
+}
+
 class FLoopbackServerTransport final : public INetTransport
 {
 public:
@@ -166,22 +188,7 @@ public:
         ++Hub->Frame;
         for (auto& [Id, Link] : Hub->Links)
         {
-            for (FEntry& Entry : Hub->TakeDue(Link.ToServer))
-            {
-                if (!Link.bServerOpen)
-                {
-                    break;
-                }
-                if (Entry.Kind == EEntryKind::Disconnect)
-                {
-                    Link.bServerOpen = false;
-                }
-                AppendEvent(OutEvents, Entry, Id);
-            }
-            if (!Link.bServerOpen)
-            {
-                Link.ToServer.Entries.clear();
-            }
+            Drain(*Hub, Link.ToServer, Link.bServerOpen, Id, OutEvents);
         }
     }
     void Send(FNetPeerId Peer, ENetLane Lane, const uint8* Data, int32 Num) override
@@ -234,22 +241,7 @@ public:
             Event.Peer = ServerPeer;
             OutEvents.Add(std::move(Event));
         }
-        for (FEntry& Entry : Hub->TakeDue(Link.ToClient))
-        {
-            if (!Link.bClientOpen)
-            {
-                break;
-            }
-            if (Entry.Kind == EEntryKind::Disconnect)
-            {
-                Link.bClientOpen = false;
-            }
-            AppendEvent(OutEvents, Entry, ServerPeer);
-        }
-        if (!Link.bClientOpen)
-        {
-            Link.ToClient.Entries.clear();
-        }
+        Drain(*Hub, Link.ToClient, Link.bClientOpen, ServerPeer, OutEvents);
     }
     void Send(FNetPeerId Peer, ENetLane Lane, const uint8* Data, int32 Num) override
     {

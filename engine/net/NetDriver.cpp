@@ -1,8 +1,10 @@
 #include "net/NetDriver.h"
 
+#include "net/NetClientDriver.h"
 #include "net/NetDriverObjectMap.h"
 #include "net/NetLog.h"
 #include "net/NetPacket.h"
+#include "net/NetServerDriver.h"
 #include "object/Class.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
@@ -10,6 +12,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdarg>
 
 namespace
 {
@@ -57,15 +60,14 @@ std::unique_ptr<FNetDriver> FNetDriver::CreateServer(UWorld* World, std::unique_
     checkf(Settings.NetMode == NM_DedicatedServer || Settings.NetMode == NM_ListenServer, "a server runs as a dedicated or listen server");
     checkf(!Settings.PlayerControllerClass || Settings.PlayerControllerClass->IsChildOf(APlayerController::StaticClass()),
         "the player controller class must derive from APlayerController");
-    std::unique_ptr<FNetDriver> Driver(new FNetDriver(World, std::move(Transport), true));
-    Driver->ServerSettings = Settings;
+    std::unique_ptr<FNetDriver> Driver(new FNetServerDriver(World, std::move(Transport), Settings));
     World->SetNetMode(Settings.NetMode);
     return Driver;
 }
 
 std::unique_ptr<FNetDriver> FNetDriver::CreateClient(UWorld* World, std::unique_ptr<INetTransport> Transport)
 {
-    std::unique_ptr<FNetDriver> Driver(new FNetDriver(World, std::move(Transport), false));
+    std::unique_ptr<FNetDriver> Driver(new FNetClientDriver(World, std::move(Transport)));
     World->SetNetMode(NM_Client);
     return Driver;
 }
@@ -82,9 +84,10 @@ FNetDriver* FNetDriver::FindForWorld(const UWorld* World)
     return nullptr;
 }
 
+// Each side's destructor shuts down first, while its connections still exist.
 FNetDriver::~FNetDriver()
 {
-    Shutdown();
+    check(bShutDown);
     FWorldDelegates::OnWorldCleanup.Remove(WorldCleanupHandle);
     auto& Registered = Drivers();
     Registered.erase(
@@ -132,14 +135,7 @@ void FNetDriver::TickDispatch()
         {
             break;
         }
-        if (bServer)
-        {
-            ServerHandleEvent(Event);
-        }
-        else
-        {
-            ClientHandleEvent(Event);
-        }
+        HandleEvent(Event);
     }
     ReleaseClosedConnections();
 }
@@ -151,14 +147,7 @@ void FNetDriver::TickFlush()
         return;
     }
     ++FlushCounter;
-    if (bServer)
-    {
-        ServerFlush();
-    }
-    else
-    {
-        ClientFlush();
-    }
+    Flush();
     Transport->Flush();
     ReleaseClosedConnections();
 }
@@ -170,19 +159,7 @@ void FNetDriver::Shutdown()
         return;
     }
     bShutDown = true;
-    for (std::unique_ptr<FNetConnection>& Connection : Connections)
-    {
-        if (Connection && !Connection->bClosed)
-        {
-            Connection->bClosed = true;
-            Transport->Disconnect(Connection->GetPeer());
-        }
-    }
-    if (ServerConnection)
-    {
-        ServerConnection->bClosed = true;
-        Transport->Disconnect(ServerConnection->GetPeer());
-    }
+    DisconnectAll();
     Transport->Flush();
 }
 
@@ -223,20 +200,12 @@ bool FNetDriver::CheckPacket(FNetConnection& Connection, const TArray<uint8>& Da
     {
         NetLogf(ENetLogLevel::Warning, "peer %u speaks wire version %u, not %u: closing the connection", Connection.GetPeer(),
             static_cast<uint32>(Data[1]), static_cast<uint32>(NetWireVersion));
-        if (bServer)
-        {
-            ServerRemoveConnection(Connection, true);
-        }
-        else
-        {
-            Transport->Disconnect(Connection.GetPeer());
-            ClientCloseConnection();
-        }
+        DropPeer(Connection);
         return false;
     }
     LogDrop(Check == ENetPacketCheck::BadHeader ? "rejected a packet of %llu bytes: not this wire format"
                                                 : "rejected a packet of %llu bytes: bad framing",
-        static_cast<uint64>(Data.Num()));
+        static_cast<unsigned long long>(Data.Num()));
     return false;
 }
 
@@ -265,10 +234,10 @@ void FNetDriver::CountReadError(ENetReadError Error)
     {
         ++Stats.BadArrayLengths;
     }
-    LogDrop("dropped a message: %s", 0, 0, DescribeReadError(Error));
+    LogDrop("dropped a message: %s", DescribeReadError(Error));
 }
 
-void FNetDriver::LogDrop(const char* Format, uint64 A, uint64 B, const char* Text)
+void FNetDriver::LogDrop(const char* Format, ...)
 {
     if (LoggedDrops > MaxLoggedDrops)
     {
@@ -279,14 +248,11 @@ void FNetDriver::LogDrop(const char* Format, uint64 A, uint64 B, const char* Tex
         NetLogMessage(ENetLogLevel::Warning, "further dropped input is not logged");
         return;
     }
-    if (Text)
-    {
-        NetLogf(ENetLogLevel::Warning, Format, Text);
-    }
-    else
-    {
-        NetLogf(ENetLogLevel::Warning, Format, static_cast<unsigned long long>(A), static_cast<unsigned long long>(B));
-    }
+    va_list Args;
+    va_start(Args, Format);
+    const FString Message = FString::PrintfV(Format, Args);
+    va_end(Args);
+    NetLogMessage(ENetLogLevel::Warning, Message);
 }
 
 void FNetDriver::DropRemoteCall(const UObject* Target, const UFunction* Function, const char* Reason)
@@ -299,31 +265,9 @@ void FNetDriver::DropRemoteCall(const UObject* Target, const UFunction* Function
     }
 }
 
-uint32 FNetDriver::GetNetGUID(const AActor* Actor) const
+void FNetDriver::CloseConnection(FNetConnection& /*Connection*/)
 {
-    if (bServer)
-    {
-        const FNetworkObjectInfo* Info = FindInfo(Actor);
-        return Info ? Info->GUID : 0;
-    }
-    const uint32* GUID = ServerConnection ? ServerConnection->GUIDsByActor.Find(Actor) : nullptr;
-    return GUID ? *GUID : 0;
-}
-
-AActor* FNetDriver::FindActor(uint32 GUID) const
-{
-    if (bServer)
-    {
-        const FNetworkObjectInfo* Info = FindInfo(GUID);
-        return Info ? Info->Actor.Get() : nullptr;
-    }
-    const FActorChannel* Channel = ServerConnection ? ServerConnection->FindChannel(GUID) : nullptr;
-    return Channel ? Channel->GetActor() : nullptr;
-}
-
-FNetConnection* FNetDriver::GetServerConnection() const
-{
-    return ServerConnection && !ServerConnection->bClosed ? ServerConnection.get() : nullptr;
+    checkf(false, "only a server closes client connections");
 }
 
 void FNetDriver::SendRemoteCall(UObject* Target, const UFunction* Function, const void* Params)
@@ -337,14 +281,7 @@ void FNetDriver::SendRemoteCall(UObject* Target, const UFunction* Function, cons
         DropRemoteCall(Target, Function, "networking has stopped");
         return;
     }
-    if (bServer)
-    {
-        ServerQueueCall(Target, Actor, Function, Params);
-    }
-    else
-    {
-        ClientQueueServerCall(Target, Actor, Function, Params);
-    }
+    QueueRemoteCall(Target, Actor, Function, Params);
 }
 
 const APlayerController* FNetDriver::FindOwningPlayer(const AActor* Actor)
@@ -367,16 +304,17 @@ uint32 FNetDriver::FObjectMap::FindGUID(const AActor* Actor) const
         const uint32* GUID = Connection.GUIDsByActor.Find(Actor);
         return GUID ? *GUID : 0;
     }
-    if (Actor->IsPendingKill() || !Actor->GetIsReplicated() || !Driver.IsRelevantTo(Actor, Connection))
+    const FNetServerDriver& Server = static_cast<const FNetServerDriver&>(Driver);
+    if (Actor->IsPendingKill() || !Actor->GetIsReplicated() || !Server.IsRelevantTo(Actor, Connection))
     {
         return 0;
     }
-    FNetworkObjectInfo* Info = Driver.FindInfo(Actor);
+    FNetworkObjectInfo* Info = Server.FindInfo(Actor);
     if (Mode == EMode::ServerRelevant)
     {
         if (!Info && Actor->GetWorld() == Driver.World && Actor->HasAuthority())
         {
-            Info = Driver.RegisterActor(const_cast<AActor*>(Actor));
+            Info = static_cast<FNetServerDriver&>(Driver).RegisterActor(const_cast<AActor*>(Actor));
         }
         return Info && !Info->bClosing ? Info->GUID : 0;
     }
@@ -410,7 +348,7 @@ UObject* FNetDriver::FObjectMap::ResolveNetReference(uint32 GUID, const FString&
     AActor* Actor = nullptr;
     if (Mode == EMode::ServerRead)
     {
-        const FNetworkObjectInfo* Info = Driver.FindInfo(GUID);
+        const FNetworkObjectInfo* Info = static_cast<const FNetServerDriver&>(Driver).FindInfo(GUID);
         Actor = Info && Info->GetChannel(Connection.GetSlot()) ? Info->Actor.Get() : nullptr;
     }
     else if (Mode == EMode::ClientRead)
@@ -434,7 +372,7 @@ UObject* FNetDriver::FObjectMap::ResolveNetReference(uint32 GUID, const FString&
     if (!Found)
     {
         ++Driver.Stats.UnknownGUIDs;
-        Driver.LogDrop("a reference to net GUID %llu resolves to nothing here", GUID);
+        Driver.LogDrop("a reference to net GUID %llu resolves to nothing here", static_cast<unsigned long long>(GUID));
     }
     return Found;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 // The net driver of one world: a server with one connection per client, or a client with one
-// connection to its server, over any transport (net/NetTransport.h).
+// connection to its server, over any transport (net/NetTransport.h). FNetDriver is the face
+// both share: what is common (the frame, the packet check, statistics, logging and the object
+// maps) lives here, the server's side in FNetServerDriver (net/NetServerDriver.h) and the
+// client's in FNetClientDriver (net/NetClientDriver.h).
 //
 // A frame of a networked world runs TickDispatch, the world's tick, then TickFlush (Tick does
 // all three). TickDispatch delivers what arrived: on the server the clients' server calls, on a
@@ -76,7 +79,7 @@ public:
     /// The driver of a world, or null.
     static FNetDriver* FindForWorld(const UWorld* World);
 
-    ~FNetDriver();
+    virtual ~FNetDriver();
     FNetDriver(const FNetDriver&) = delete;
     FNetDriver& operator=(const FNetDriver&) = delete;
 
@@ -98,35 +101,35 @@ public:
     /// Counters since the driver was created.
     const FNetDriverStats& GetStats() const { return Stats; }
 
-    // ---- Server ----
+    // ---- Server (a client has no client connections) ----
     /// Open client connections, in the order they came.
-    TArray<FNetConnection*> GetClientConnections() const;
+    virtual TArray<FNetConnection*> GetClientConnections() const { return {}; }
     /// The client connection whose player controller Actor's owner chain reaches, or null.
-    FNetConnection* GetOwningConnection(const AActor* Actor) const;
+    virtual FNetConnection* GetOwningConnection(const AActor* /*Actor*/) const { return nullptr; }
     /// Closes a client's connection; its player controller and the actors it owns are destroyed.
-    void CloseConnection(FNetConnection& Connection);
+    virtual void CloseConnection(FNetConnection& Connection);
     /// A client connected; its player controller exists.
     TMulticastDelegate<void(FNetConnection&)> OnClientConnected;
     /// A client's connection ended; its actors are about to be destroyed.
     TMulticastDelegate<void(FNetConnection&)> OnClientDisconnected;
     /// Makes the next flush look at Actor for changes even if it is quiet.
-    void ForceNetUpdate(const AActor* Actor);
+    virtual void ForceNetUpdate(const AActor* /*Actor*/) {}
 
-    // ---- Client ----
+    // ---- Client (a server has no server connection) ----
     /// The connection to the server; null before it connects and after it closed.
-    FNetConnection* GetServerConnection() const;
+    virtual FNetConnection* GetServerConnection() const { return nullptr; }
     /// Whether the connection to the server is open.
     bool IsConnected() const { return GetServerConnection() != nullptr; }
 
     // ---- Both ----
     /// Net GUID of a replicated actor (server) or of a copy (client); 0 when it has none.
-    uint32 GetNetGUID(const AActor* Actor) const;
+    virtual uint32 GetNetGUID(const AActor* Actor) const = 0;
     /// The actor (server) or copy (client) of a net GUID, or null.
-    AActor* FindActor(uint32 GUID) const;
+    virtual AActor* FindActor(uint32 GUID) const = 0;
 
     // ---- Remote calls: used by CallRemoteFunction (net/RemoteCall.h) ----
     /// Client: whether Actor's owner chain reaches this client's player controller.
-    bool IsOwnedByThisClient(const AActor* Actor) const;
+    virtual bool IsOwnedByThisClient(const AActor* /*Actor*/) const { return false; }
     /// Queues a call for the next flush: a multicast to every client the actor is relevant to,
     /// a client call to the owning connection, a server call to the server. Params is the
     /// function's parameter block.
@@ -134,121 +137,45 @@ public:
     /// Counts and logs a call that was neither run nor sent.
     void DropRemoteCall(const UObject* Target, const UFunction* Function, const char* Reason);
 
-private:
+protected:
     class FObjectMap;
 
     FNetDriver(UWorld* InWorld, std::unique_ptr<INetTransport> InTransport, bool bInServer);
-    void OnWorldCleanup(UWorld* CleanedWorld);
-    void ReleaseClosedConnections();
+
+    // What each side does with the frame.
+    /// Handles one transport event of this frame.
+    virtual void HandleEvent(FNetTransportEvent& Event) = 0;
+    /// Writes and sends this frame's messages.
+    virtual void Flush() = 0;
+    /// Queues a remote call on Target (owned by Actor) for the next flush, or drops it.
+    virtual void QueueRemoteCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params) = 0;
+    /// Marks every open connection closed and tells the transport.
+    virtual void DisconnectAll() = 0;
+    /// Ends Connection, whose peer speaks another wire version.
+    virtual void DropPeer(FNetConnection& Connection) = 0;
+
+    // Shared by both sides.
     void SendPackets(FNetConnection& Connection);
     void CountReadError(ENetReadError Error);
     /// Reads a remote call's parameters, which must fill the rest of the message; counts a failure.
     bool ReadRemoteCallParameters(FNetReader& Reader, FFunctionParams& Params);
-    void LogDrop(const char* Format, uint64 A = 0, uint64 B = 0, const char* Text = nullptr);
+    /// Logs dropped input with printf rules, up to a limit per driver.
+    [[gnu::format(printf, 2, 3)]] void LogDrop(const char* Format, ...);
     static const APlayerController* FindOwningPlayer(const AActor* Actor);
     bool CheckPacket(FNetConnection& Connection, const TArray<uint8>& Data, TArray<FNetMessageView>& OutMessages);
 
-    // Server (NetDriverServer.cpp)
-    void ServerHandleEvent(FNetTransportEvent& Event);
-    void ServerAddConnection(FNetPeerId Peer);
-    void ServerRemoveConnection(FNetConnection& Connection, bool bNotifyTransport);
-    void ServerReceive(FNetConnection& Connection, const TArray<uint8>& Data);
-    void ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length);
-    void ServerFlush();
-    void ServerFindChanges();
-    void FindNewActors();
-    void ConsiderActor(AActor* Actor);
-    void Wake(FNetworkObjectInfo& Info);
-    FNetworkObjectInfo* FindInfo(const AActor* Actor) const;
-    FNetworkObjectInfo* FindInfo(uint32 GUID) const;
-    FNetworkObjectInfo* RegisterActor(AActor* Actor);
-    void ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor);
-    bool UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor);
-    bool IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const;
-    ENetRole GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const;
-    bool IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const;
-    void WriteOpens(FNetConnection& Connection);
-    void OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit);
-    void WriteSubobjectOpen(
-        FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub, FObjectMap& Map);
-    void WriteCalls(FNetConnection& Connection);
-    void WriteDeltas(const TArray<FNetConnection*>& Open);
-    void WriteDeferred(FNetConnection& Connection);
-    /// What a block of values is written for.
-    enum class EBlockKind : uint8
-    {
-        Open,     // a channel or subobject opens: every value, the initial-only ones included
-        Delta,    // changes: values that differ from the shadow, initial-only ones never
-        Deferred, // values of an open whose references had not resolved: those that differ now
-    };
-    void WriteObjectDelta(
-        FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind);
-    void WriteCloses(FNetConnection& Connection);
-    int32 WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
-        const TArray<int32>& Handles, EBlockKind Kind, FObjectMap& Map);
-    void WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepProperty* Rep, int32 Handle);
-    void ServerQueueCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params);
-
-    // Client (NetDriverClient.cpp)
-    void ClientHandleEvent(FNetTransportEvent& Event);
-    void ClientCloseConnection();
-    void ClientReceive(const TArray<uint8>& Data);
-    void ClientReceiveOpen(const uint8* Payload, int32 Length);
-    void ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length);
-    void ClientReceiveCall(const uint8* Payload, int32 Length);
-    void ClientReceiveDelta(const uint8* Payload, int32 Length);
-    void ClientReceiveSubobjectClose(const uint8* Payload, int32 Length);
-    void ClientReceiveClose(const uint8* Payload, int32 Length);
-    bool ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply);
-    bool ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply);
-    bool ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName);
-    UActorComponent* ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name);
-    void ClientQueueServerCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params);
-    void ClientFlush();
-
     UWorld* World = nullptr;
     std::unique_ptr<INetTransport> Transport;
-    bool bServer = false;
     bool bShutDown = false;
     FNetDriverStats Stats;
+    uint64 FlushCounter = 0;
+    std::vector<std::unique_ptr<FNetConnection>> ClosedConnections; // released between frames
+
+private:
+    void OnWorldCleanup(UWorld* CleanedWorld);
+    void ReleaseClosedConnections();
+
+    bool bServer = false;
     FDelegateHandle WorldCleanupHandle;
     int32 LoggedDrops = 0;
-    uint64 FlushCounter = 0;
-
-    // Server state
-    FNetServerSettings ServerSettings;
-    std::vector<std::unique_ptr<FNetConnection>> Connections; // by slot; null slots are free
-    std::unordered_map<FNetPeerId, FNetConnection*> ConnectionsByPeer;
-    std::vector<std::unique_ptr<FNetConnection>> ClosedConnections; // released between frames
-    std::vector<std::unique_ptr<FNetworkObjectInfo>> Infos;
-    /// Per entry of Infos, what each flush reads to decide whether to look at the actor.
-    struct FInfoSchedule
-    {
-        int32 ObjectIndex = INDEX_NONE; // the actor's object slot
-        int32 ObjectSerial = 0;         // and that slot's serial while the actor lives
-        uint32 Phase = 0;               // spreads the looks at quiet actors over the frames
-        int32 UnchangedChecks = 0;      // looks in a row that found nothing
-    };
-    std::vector<FInfoSchedule> Schedule;
-    /// Where the last flush stopped in each level's actor list.
-    struct FLevelScan
-    {
-        const ULevel* Level = nullptr;
-        int32 Count = 0;              // actors the last flush saw
-        const AActor* Last = nullptr; // the last of them
-        int32 SweepCursor = 0;        // next index of the rolling sweep
-    };
-    std::vector<FLevelScan> LevelScans;
-    TArray<TWeakObjectPtr<AActor>> WaitingActors; // replicated but not yet in play
-    std::unordered_map<uint32, FNetworkObjectInfo*> InfosByGUID;
-    TNetObjectSlotMap<FNetworkObjectInfo*> InfosByActor;
-    TArray<FNetworkObjectInfo*> DirtyInfos;       // changed at this flush
-    TArray<FNetworkObjectInfo*> ClosingInfos;     // leaving at this flush
-    TArray<FNetworkObjectInfo*> SubobjectChanges; // with components found or closed at this flush
-    TArray<FActorChannel*> OpenedChannels;        // opened by this flush
-    uint32 NextGUID = 1;
-    uint64 OpenVisitCounter = 0;
-
-    // Client state
-    std::unique_ptr<FNetConnection> ServerConnection;
 };

@@ -2,8 +2,8 @@
 
 // The object maps a net driver reads and writes references through, one per connection and use.
 
-#include "net/NetArchive.h"
 #include "net/NetDriver.h"
+#include "object/NetArchive.h"
 
 class FNetDriver::FObjectMap final : public INetObjectMap
 {

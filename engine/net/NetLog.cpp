@@ -1,5 +1,6 @@
 #include "net/NetLog.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace
@@ -22,4 +23,13 @@ FNetLogHandler SetNetLogHandler(FNetLogHandler Handler)
 void NetLogMessage(ENetLogLevel Level, const FString& Message)
 {
     GHandler(Level, Message);
+}
+
+void NetLogf(ENetLogLevel Level, const char* Format, ...)
+{
+    va_list Args;
+    va_start(Args, Format);
+    const FString Message = FString::PrintfV(Format, Args);
+    va_end(Args);
+    NetLogMessage(Level, Message);
 }

@@ -4,8 +4,6 @@
 
 #include "core/String.h"
 
-#include <utility>
-
 enum class ENetLogLevel : uint8
 {
     Log,
@@ -21,8 +19,4 @@ FNetLogHandler SetNetLogHandler(FNetLogHandler Handler);
 void NetLogMessage(ENetLogLevel Level, const FString& Message);
 
 /// Formats with printf rules and sends the message.
-template <typename... ArgsType>
-void NetLogf(ENetLogLevel Level, const char* Format, ArgsType... Args)
-{
-    NetLogMessage(Level, FString::Printf(Format, Args...));
-}
+[[gnu::format(printf, 2, 3)]] void NetLogf(ENetLogLevel Level, const char* Format, ...);

@@ -5,7 +5,7 @@
 //   Packet  := Magic:u8 ('S') Version:u8 Message*
 //   Message := Type:u8 Length:u24 (little-endian) Payload[Length]
 //
-// Payloads (see net/NetArchive.h for the value encodings; GUID and counts are varints):
+// Payloads (see object/NetArchive.h for the value encodings; GUID and counts are varints):
 //   ChannelOpen    GUID ClassPath Role:u8 Transform Block SubCount (SubIndex ClassPath Name Block)*
 //   SubobjectOpen  GUID SubIndex ClassPath Name Block
 //   RemoteCall     GUID SubIndex FunctionId Parameter*
@@ -21,7 +21,7 @@
 
 #include "core/Array.h"
 #include "core/CoreTypes.h"
-#include "net/NetArchive.h"
+#include "object/NetArchive.h"
 
 inline constexpr uint8 NetPacketMagic = 0x53;
 inline constexpr uint8 NetWireVersion = 1;

@@ -35,7 +35,7 @@
 //    owner is a local player controller; dropped and counted without an owning player. On a
 //    client: here.
 // Reliable calls arrive once and in order per actor; unreliable calls may be lost. Parameters
-// travel in their network form (net/NetSerialization.h); actor references as net GUIDs that
+// travel in their network form (object/NetSerialization.h); actor references as net GUIDs that
 // resolve to the receiver's copy, or to null.
 
 #include "core/Name.h"

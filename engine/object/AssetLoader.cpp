@@ -2,7 +2,6 @@
 
 #include "object/Class.h"
 #include "object/Object.h"
-#include "render/Texture2D.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,29 +20,7 @@ std::string ExtensionOf(const FString& Path)
 {
     return ToLowerAscii(std::filesystem::path(Path.ToStdString()).extension().string());
 }
-
-UObject* LoadPngTexture(const FAssetLoadRequest& Request, FString& OutError)
-{
-    if (!UTexture2D::StaticClass()->IsChildOf(Request.ExpectedClass))
-    {
-        OutError = FString("a .png file holds a Texture2D, which is not a kind of ") + Request.ExpectedClass->GetName();
-        return nullptr;
-    }
-    const uint64 Left = Request.Cache ? Request.Cache->GetTextureBytesLeft() : FAssetLoaders::MaxTextureBytesPerLoad;
-    UTexture2D* Texture = UTexture2D::LoadFromPng(Request.AbsolutePath, OutError, nullptr, Left);
-    if (Texture && Request.Cache)
-    {
-        const bool bReserved = Request.Cache->ReserveTextureBytes(static_cast<uint64>(Texture->GetSizeX()) * Texture->GetSizeY() * 4);
-        check(bReserved);
-    }
-    return Texture;
-}
 } // namespace
-
-FAssetLoaders::FAssetLoaders()
-{
-    Register(".png", FRequestLoader(&LoadPngTexture));
-}
 
 FAssetLoaders& FAssetLoaders::Get()
 {

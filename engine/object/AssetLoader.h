@@ -2,9 +2,9 @@
 
 // Loading of asset files that level files and script calls name by path.
 //
-// A loader is registered per file extension. The engine registers ".png" (a
-// UTexture2D through UTexture2D::LoadFromPng); other areas register their own
-// formats the same way, from a module's start-up hook or a static initialiser:
+// A loader is registered per file extension, by the area that owns the format,
+// from a module's start-up hook or a static initialiser (render/ registers
+// ".png", physics/ ".physmat"):
 //
 //     FAssetLoaders::Get().Register(".obj", [](const FString& Path, UClass* Expected, FString& OutError) -> UObject* {
 //         return LoadObjStaticMesh(Path, OutError);
@@ -78,7 +78,7 @@ public:
         uint64 MaxTextureBytes = MaxTextureBytesPerLoad;
     };
 
-    /// The registry; ".png" is registered on first use.
+    /// The registry.
     static FAssetLoaders& Get();
 
     /// Registers the loader of an extension such as ".png" (case is ignored). An extension
@@ -91,7 +91,7 @@ public:
     TArray<FString> GetExtensions() const;
 
 private:
-    FAssetLoaders();
+    FAssetLoaders() = default;
 
     struct FEntry
     {

@@ -107,7 +107,7 @@ public:
     virtual bool ImportJson(void* Value, const nlohmann::json& Json, const FImportContext& Context, FImportError& Error) const = 0;
     /// Writes a value as JSON (floats rounded to 9 significant digits).
     virtual nlohmann::json ExportJson(const void* Value) const = 0;
-    /// Writes the value in the network format (net/NetSerialization.h).
+    /// Writes the value in the network format (object/NetSerialization.h).
     virtual void NetSerialize(FNetWriter& Writer, const void* Value) const = 0;
     /// Reads a value written by NetSerialize; on malformed input returns false and leaves Value as it was.
     virtual bool NetDeserialize(FNetReader& Reader, void* Value) const = 0;

@@ -7,15 +7,17 @@
 #include "core/Map.h"
 #include "core/Name.h"
 #include "core/String.h"
-#include "net/NetSerialization.h"
 #include "object/Class.h"
 #include "object/CoreStructs.h"
 #include "object/Delegates.h"
 #include "object/EnumAsByte.h"
+#include "object/NetSerialization.h"
 #include "object/Object.h"
 #include "object/Property.h"
 #include "object/SubclassOf.h"
 #include "object/WeakObjectPtr.h"
+
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "physics/BodyInstance.h"
 
+#include "physics/BodyInstanceScene.h"
+
 #include "object/Reflection.h"
 #include "physics/BodySetup.h"
 #include "physics/ConstraintInstance.h"
@@ -55,7 +57,7 @@ FBodyInstance::FBodyInstance() : CollisionResponses(FCollisionResponseContainer:
 
 FBodyInstance::~FBodyInstance()
 {
-    TermBody();
+    FBodyInstanceScene::TermBody(*this);
 }
 
 FBodyInstance::FBodyInstance(const FBodyInstance& Other)
@@ -96,77 +98,12 @@ FPhysScene* FBodyInstance::GetPhysicsScene() const
     return Runtime ? Runtime->Scene : nullptr;
 }
 
-btRigidBody* FBodyInstance::GetRigidBody() const
-{
-    return RigidBody;
-}
-
 bool FBodyInstance::IsInstanceSimulatingPhysics() const
 {
     return bSimulatePhysics && bShapeCanSimulate;
 }
 
 // ---- Life cycle ----
-
-void FBodyInstance::InitBody(UPrimitiveComponent* Owner, FPhysScene* InScene, FBuiltBodyShape&& Shape, const FTransform& ComponentToWorld)
-{
-    check(Owner && InScene && Shape.Shape);
-    TermBody();
-    OwnerComponent = Owner;
-    CachedLinearVelocity = FVector::ZeroVector;
-    CachedAngularVelocity = FVector::ZeroVector;
-    Runtime = std::make_unique<FRuntime>();
-    Runtime->Scene = InScene;
-    Runtime->Shape = std::move(Shape);
-    btRigidBody::btRigidBodyConstructionInfo Info(0, nullptr, Runtime->Shape.Shape);
-    Runtime->Body = std::make_unique<btRigidBody>(Info);
-    RigidBody = Runtime->Body.get();
-    bShapeCanSimulate = Runtime->Shape.bCanSimulate;
-    btRigidBody* Body = RigidBody;
-    Body->setUserPointer(this);
-    ApplySleepThreshold();
-    Body->setDamping(0, 0); // damping is applied by PreSubstep in the engine's form
-    const btTransform Start = GetBodySceneTransformFor(ComponentToWorld);
-    Body->setWorldTransform(Start);
-    Body->setInterpolationWorldTransform(Start);
-    ApplyMassProperties();
-    ApplyMaterial();
-    ApplyCollisionFlags();
-    InScene->AddBody(this);
-}
-
-void FBodyInstance::TermBody()
-{
-    if (!Runtime)
-    {
-        return;
-    }
-    const TArray<FConstraintInstance*> Constraints = Runtime->Constraints;
-    for (FConstraintInstance* Constraint : Constraints)
-    {
-        Constraint->TermConstraint();
-    }
-    Runtime->Scene->RemoveBody(this);
-    RigidBody = nullptr;
-    bShapeCanSimulate = false;
-    Mass = 0.f;
-    ClearForces();
-    Runtime.reset();
-}
-
-void FBodyInstance::AddConstraint(FConstraintInstance* Constraint)
-{
-    check(Runtime != nullptr);
-    Runtime->Constraints.AddUnique(Constraint);
-}
-
-void FBodyInstance::RemoveConstraint(FConstraintInstance* Constraint)
-{
-    if (Runtime)
-    {
-        Runtime->Constraints.RemoveSingle(Constraint);
-    }
-}
 
 // ---- Mass, material and flags ----
 
@@ -268,7 +205,7 @@ FVector FBodyInstance::GetBodyInertiaTensor() const
 
 FTransform FBodyInstance::GetUnrealWorldTransform() const
 {
-    return IsValidBodyInstance() ? GetComponentTransformFromBody(FVector::OneVector) : FTransform::Identity;
+    return IsValidBodyInstance() ? FBodyInstanceScene::GetComponentTransformFromBody(*this, FVector::OneVector) : FTransform::Identity;
 }
 
 FTransform FBodyInstance::GetMassSpaceLocal() const
@@ -591,31 +528,99 @@ void FBodyInstance::SetResponseToChannels(const FCollisionResponseContainer& New
 
 // ---- Transforms and stepping ----
 
-void FBodyInstance::SetBodyTransform(const FTransform& ComponentToWorld, ETeleportType Teleport)
+// ---- Scene side ----
+
+btRigidBody* FBodyInstanceScene::GetRigidBody(const FBodyInstance& Instance)
 {
-    if (!IsValidBodyInstance())
+    return Instance.RigidBody;
+}
+
+void FBodyInstanceScene::InitBody(
+    FBodyInstance& Instance, UPrimitiveComponent* Owner, FPhysScene* InScene, FBuiltBodyShape&& Shape, const FTransform& ComponentToWorld)
+{
+    check(Owner && InScene && Shape.Shape);
+    TermBody(Instance);
+    Instance.OwnerComponent = Owner;
+    Instance.CachedLinearVelocity = FVector::ZeroVector;
+    Instance.CachedAngularVelocity = FVector::ZeroVector;
+    Instance.Runtime = std::make_unique<FBodyInstance::FRuntime>();
+    Instance.Runtime->Scene = InScene;
+    Instance.Runtime->Shape = std::move(Shape);
+    btRigidBody::btRigidBodyConstructionInfo Info(0, nullptr, Instance.Runtime->Shape.Shape);
+    Instance.Runtime->Body = std::make_unique<btRigidBody>(Info);
+    Instance.RigidBody = Instance.Runtime->Body.get();
+    Instance.bShapeCanSimulate = Instance.Runtime->Shape.bCanSimulate;
+    btRigidBody* Body = Instance.RigidBody;
+    Body->setUserPointer(&Instance);
+    Instance.ApplySleepThreshold();
+    Body->setDamping(0, 0); // damping is applied by PreSubstep in the engine's form
+    const btTransform Start = GetBodySceneTransformFor(Instance, ComponentToWorld);
+    Body->setWorldTransform(Start);
+    Body->setInterpolationWorldTransform(Start);
+    Instance.ApplyMassProperties();
+    Instance.ApplyMaterial();
+    Instance.ApplyCollisionFlags();
+    InScene->AddBody(&Instance);
+}
+
+void FBodyInstanceScene::TermBody(FBodyInstance& Instance)
+{
+    if (!Instance.Runtime)
     {
         return;
     }
-    btRigidBody* Body = Runtime->Body.get();
-    const btTransform Target = GetBodySceneTransformFor(ComponentToWorld);
-    const bool bSimulating = IsInstanceSimulatingPhysics();
+    const TArray<FConstraintInstance*> Constraints = Instance.Runtime->Constraints;
+    for (FConstraintInstance* Constraint : Constraints)
+    {
+        Constraint->TermConstraint();
+    }
+    Instance.Runtime->Scene->RemoveBody(&Instance);
+    Instance.RigidBody = nullptr;
+    Instance.bShapeCanSimulate = false;
+    Instance.Mass = 0.f;
+    Instance.ClearForces();
+    Instance.Runtime.reset();
+}
+
+void FBodyInstanceScene::AddConstraint(FBodyInstance& Instance, FConstraintInstance* Constraint)
+{
+    check(Instance.Runtime != nullptr);
+    Instance.Runtime->Constraints.AddUnique(Constraint);
+}
+
+void FBodyInstanceScene::RemoveConstraint(FBodyInstance& Instance, FConstraintInstance* Constraint)
+{
+    if (Instance.Runtime)
+    {
+        Instance.Runtime->Constraints.RemoveSingle(Constraint);
+    }
+}
+
+void FBodyInstanceScene::SetBodyTransform(FBodyInstance& Instance, const FTransform& ComponentToWorld, ETeleportType Teleport)
+{
+    if (!Instance.IsValidBodyInstance())
+    {
+        return;
+    }
+    btRigidBody* Body = Instance.Runtime->Body.get();
+    const btTransform Target = GetBodySceneTransformFor(Instance, ComponentToWorld);
+    const bool bSimulating = Instance.IsInstanceSimulatingPhysics();
     if (!bSimulating && Teleport == ETeleportType::None)
     {
         // The simulation derives the kinematic velocity from the last stepped pose to this one.
-        if (!Runtime->bKinematicMoved)
+        if (!Instance.Runtime->bKinematicMoved)
         {
-            Runtime->KinematicStart = Body->getInterpolationWorldTransform();
-            Runtime->bKinematicMoved = true;
+            Instance.Runtime->KinematicStart = Body->getInterpolationWorldTransform();
+            Instance.Runtime->bKinematicMoved = true;
         }
-        Runtime->KinematicTarget = Target;
+        Instance.Runtime->KinematicTarget = Target;
         Body->setWorldTransform(Target);
     }
     else
     {
         Body->setWorldTransform(Target);
         Body->setInterpolationWorldTransform(Target);
-        Runtime->bKinematicMoved = false;
+        Instance.Runtime->bKinematicMoved = false;
         if (bSimulating && Teleport == ETeleportType::ResetPhysics)
         {
             Body->setLinearVelocity(btVector3(0, 0, 0));
@@ -623,91 +628,91 @@ void FBodyInstance::SetBodyTransform(const FTransform& ComponentToWorld, ETelepo
         }
     }
     Body->activate(true);
-    Runtime->Scene->UpdateAabb(Body);
-    SyncStateFromBody();
+    Instance.Runtime->Scene->UpdateAabb(Body);
+    Instance.SyncStateFromBody();
 }
 
-btTransform FBodyInstance::GetBodySceneTransformFor(const FTransform& ComponentToWorld) const
+btTransform FBodyInstanceScene::GetBodySceneTransformFor(const FBodyInstance& Instance, const FTransform& ComponentToWorld)
 {
-    check(Runtime != nullptr);
-    return PhysicsUnits::ToScene(Runtime->Shape.LocalCOM * FTransform(ComponentToWorld.GetRotation(), ComponentToWorld.GetLocation()));
+    check(Instance.Runtime != nullptr);
+    return PhysicsUnits::ToScene(Instance.Runtime->Shape.LocalCOM * FTransform(ComponentToWorld.GetRotation(), ComponentToWorld.GetLocation()));
 }
 
-FTransform FBodyInstance::GetComponentTransformFromBody(const FVector& Scale) const
+FTransform FBodyInstanceScene::GetComponentTransformFromBody(const FBodyInstance& Instance, const FVector& Scale)
 {
-    check(IsValidBodyInstance());
-    FTransform Out = Runtime->Shape.LocalCOM.Inverse() * PhysicsUnits::FromScene(RigidBody->getWorldTransform());
+    check(Instance.IsValidBodyInstance());
+    FTransform Out = Instance.Runtime->Shape.LocalCOM.Inverse() * PhysicsUnits::FromScene(Instance.RigidBody->getWorldTransform());
     Out.SetScale3D(Scale);
     return Out;
 }
 
-const btCollisionShape* FBodyInstance::GetComplexShape() const
+const btCollisionShape* FBodyInstanceScene::GetComplexShape(const FBodyInstance& Instance)
 {
-    return Runtime ? Runtime->Shape.ComplexShape : nullptr;
+    return Instance.Runtime ? Instance.Runtime->Shape.ComplexShape : nullptr;
 }
 
-bool FBodyInstance::IsPrimaryShapeTriMesh() const
+bool FBodyInstanceScene::IsPrimaryShapeTriMesh(const FBodyInstance& Instance)
 {
-    return Runtime && Runtime->Shape.bPrimaryIsTriMesh;
+    return Instance.Runtime && Instance.Runtime->Shape.bPrimaryIsTriMesh;
 }
 
-bool FBodyInstance::IsComplexShapeTriMesh() const
+bool FBodyInstanceScene::IsComplexShapeTriMesh(const FBodyInstance& Instance)
 {
-    return Runtime && (Runtime->Shape.ComplexShape != Runtime->Shape.Shape || Runtime->Shape.bPrimaryIsTriMesh);
+    return Instance.Runtime && (Instance.Runtime->Shape.ComplexShape != Instance.Runtime->Shape.Shape || Instance.Runtime->Shape.bPrimaryIsTriMesh);
 }
 
-btTransform FBodyInstance::GetComponentSceneTransform() const
+btTransform FBodyInstanceScene::GetComponentSceneTransform(const FBodyInstance& Instance)
 {
-    check(IsValidBodyInstance());
-    return RigidBody->getWorldTransform() * PhysicsUnits::ToScene(Runtime->Shape.LocalCOM).inverse();
+    check(Instance.IsValidBodyInstance());
+    return Instance.RigidBody->getWorldTransform() * PhysicsUnits::ToScene(Instance.Runtime->Shape.LocalCOM).inverse();
 }
 
-void FBodyInstance::PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps)
+void FBodyInstanceScene::PreSubstep(FBodyInstance& Instance, float H, int32 SubstepIndex, int32 NumSubsteps)
 {
-    if (!IsValidBodyInstance())
+    if (!Instance.IsValidBodyInstance())
     {
         return;
     }
-    btRigidBody* Body = Runtime->Body.get();
-    if (IsInstanceSimulatingPhysics())
+    btRigidBody* Body = Instance.Runtime->Body.get();
+    if (Instance.IsInstanceSimulatingPhysics())
     {
-        if (bHasPendingForce)
+        if (Instance.bHasPendingForce)
         {
             Body->activate(); // forces wake the body they push
         }
-        if (StabilizationThreshold > 0.f && Body->isActive() && GetMassNormalizedKineticEnergy() < StabilizationThreshold)
+        if (Instance.StabilizationThreshold > 0.f && Body->isActive() && Instance.GetMassNormalizedKineticEnergy() < Instance.StabilizationThreshold)
         {
             Body->setLinearVelocity(btVector3(0, 0, 0));
             Body->setAngularVelocity(btVector3(0, 0, 0));
         }
         if (Body->isActive())
         {
-            Body->setLinearVelocity(Body->getLinearVelocity() * btScalar(1.f / (1.f + H * FMath::Max(LinearDamping, 0.f))));
-            Body->setAngularVelocity(Body->getAngularVelocity() * btScalar(1.f / (1.f + H * FMath::Max(AngularDamping, 0.f))));
+            Body->setLinearVelocity(Body->getLinearVelocity() * btScalar(1.f / (1.f + H * FMath::Max(Instance.LinearDamping, 0.f))));
+            Body->setAngularVelocity(Body->getAngularVelocity() * btScalar(1.f / (1.f + H * FMath::Max(Instance.AngularDamping, 0.f))));
         }
-        if (bHasPendingForce)
+        if (Instance.bHasPendingForce)
         {
-            Body->applyCentralForce(PhysicsUnits::ToScene(PendingForce));
-            Body->applyTorque(PhysicsUnits::TorqueToScene(PendingTorque));
+            Body->applyCentralForce(PhysicsUnits::ToScene(Instance.PendingForce));
+            Body->applyTorque(PhysicsUnits::TorqueToScene(Instance.PendingTorque));
         }
     }
-    else if (Runtime->bKinematicMoved && NumSubsteps > 1)
+    else if (Instance.Runtime->bKinematicMoved && NumSubsteps > 1)
     {
         // Spread a kinematic move evenly over the sub-steps.
         const btScalar Alpha = btScalar(SubstepIndex + 1) / btScalar(NumSubsteps);
         btTransform Pose;
-        Pose.setOrigin(Runtime->KinematicStart.getOrigin().lerp(Runtime->KinematicTarget.getOrigin(), Alpha));
-        Pose.setRotation(Runtime->KinematicStart.getRotation().slerp(Runtime->KinematicTarget.getRotation(), Alpha));
+        Pose.setOrigin(Instance.Runtime->KinematicStart.getOrigin().lerp(Instance.Runtime->KinematicTarget.getOrigin(), Alpha));
+        Pose.setRotation(Instance.Runtime->KinematicStart.getRotation().slerp(Instance.Runtime->KinematicTarget.getRotation(), Alpha));
         Body->setWorldTransform(Pose);
     }
 }
 
-void FBodyInstance::PostStep()
+void FBodyInstanceScene::PostStep(FBodyInstance& Instance)
 {
-    ClearForces();
-    if (Runtime)
+    Instance.ClearForces();
+    if (Instance.Runtime)
     {
-        Runtime->bKinematicMoved = false;
+        Instance.Runtime->bKinematicMoved = false;
     }
-    SyncStateFromBody();
+    Instance.SyncStateFromBody();
 }

@@ -13,18 +13,13 @@
 #include "physics/CollisionResponseContainer.h"
 #include "world/EngineTypes.h"
 
-#include <LinearMath/btTransform.h>
-
 #include <memory>
 
 class FPhysScene;
 class UPhysicalMaterial;
 class UPrimitiveComponent;
 class UScriptStruct;
-class btCollisionShape;
 class btRigidBody;
-struct FBuiltBodyShape;
-struct FConstraintInstance;
 
 struct FBodyInstance
 {
@@ -138,33 +133,8 @@ public:
     UPhysicalMaterial* GetSimplePhysicalMaterial() const;
     void SetPhysMaterialOverride(UPhysicalMaterial* NewMaterial); // updates friction, bounce and mass
 
-    // ---- Engine internals: the owning component and the scene ----
-    /// Creates the body from Shape at the component's transform and adds it to Scene.
-    void InitBody(UPrimitiveComponent* Owner, FPhysScene* InScene, FBuiltBodyShape&& Shape, const FTransform& ComponentToWorld);
-    /// Removes the body from its scene, breaks its constraints and frees it.
-    void TermBody();
-    /// Moves the body to follow its component. Teleports keep a kinematic body from
-    /// pushing what it passes; ResetPhysics also stops a simulating body.
-    void SetBodyTransform(const FTransform& ComponentToWorld, ETeleportType Teleport);
-    /// Where the body (its centre-of-mass frame) is when its component is at ComponentToWorld, scene units.
-    btTransform GetBodySceneTransformFor(const FTransform& ComponentToWorld) const;
-    /// The component transform the simulation gives, with Scale kept.
-    FTransform GetComponentTransformFromBody(const FVector& Scale) const;
-    btRigidBody* GetRigidBody() const; // the library's body (scene units); null without one
-    /// The shape complex queries use (the triangle mesh when there is one).
-    const btCollisionShape* GetComplexShape() const;
-    bool IsPrimaryShapeTriMesh() const; // the primary shape is a triangle mesh
-    bool IsComplexShapeTriMesh() const; // complex queries meet a triangle mesh
-    /// Component-to-world transform of the complex shape, scene units.
-    btTransform GetComponentSceneTransform() const;
-    void AddConstraint(FConstraintInstance* Constraint);    // a joint this body takes part in
-    void RemoveConstraint(FConstraintInstance* Constraint); // the joint is gone
-    /// Applies forces, damping and kinematic motion for one sub-step of H s of N.
-    void PreSubstep(float H, int32 SubstepIndex, int32 NumSubsteps);
-    /// Clears the forces and the kinematic move once a step is done.
-    void PostStep();
-
 private:
+    friend struct FBodyInstanceScene; // the scene side, physics/BodyInstanceScene.h
     struct FRuntime;
     void CopySettings(const FBodyInstance& Other);
     void ApplyMassProperties();

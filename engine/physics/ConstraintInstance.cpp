@@ -2,6 +2,7 @@
 
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
+#include "physics/BodyInstanceScene.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsUnits.h"
 
@@ -247,7 +248,7 @@ void FConstraintInstance::ApplySettings()
     SetDrive(Joint, 3, bTwistPositionDrive, Stiffness, Damping, Target.x());
     SetDrive(Joint, 4, bSwingPositionDrive, Stiffness, Damping, Target.y());
     SetDrive(Joint, 5, bSwingPositionDrive, Stiffness, Damping, Target.z());
-    if (btRigidBody* Body = Runtime->Body1->GetRigidBody())
+    if (btRigidBody* Body = FBodyInstanceScene::GetRigidBody(*Runtime->Body1))
     {
         Body->activate(true);
     }
@@ -268,7 +269,7 @@ void FConstraintInstance::InitConstraint(FBodyInstance* Body1, FBodyInstance* Bo
         return;
     }
     const btTransform Frame = PhysicsUnits::ToScene(FTransform(ConstraintToWorld.GetRotation(), ConstraintToWorld.GetLocation()));
-    btRigidBody& Rigid1 = *Body1->GetRigidBody();
+    btRigidBody& Rigid1 = *FBodyInstanceScene::GetRigidBody(*Body1);
     const btTransform FrameIn1 = Rigid1.getCenterOfMassTransform().inverse() * Frame;
     Runtime = std::make_unique<FRuntime>();
     Runtime->Scene = Scene;
@@ -276,7 +277,7 @@ void FConstraintInstance::InitConstraint(FBodyInstance* Body1, FBodyInstance* Bo
     Runtime->Body2 = Body2;
     if (Body2)
     {
-        btRigidBody& Rigid2 = *Body2->GetRigidBody();
+        btRigidBody& Rigid2 = *FBodyInstanceScene::GetRigidBody(*Body2);
         const btTransform FrameIn2 = Rigid2.getCenterOfMassTransform().inverse() * Frame;
         Runtime->Joint = std::make_unique<btGeneric6DofSpring2Constraint>(Rigid2, Rigid1, FrameIn2, FrameIn1);
     }
@@ -286,10 +287,10 @@ void FConstraintInstance::InitConstraint(FBodyInstance* Body1, FBodyInstance* Bo
     }
     ApplySettings();
     Scene->AddConstraint(Runtime->Joint.get());
-    Body1->AddConstraint(this);
+    FBodyInstanceScene::AddConstraint(*Body1, this);
     if (Body2)
     {
-        Body2->AddConstraint(this);
+        FBodyInstanceScene::AddConstraint(*Body2, this);
     }
 }
 
@@ -300,10 +301,10 @@ void FConstraintInstance::TermConstraint()
         return;
     }
     Runtime->Scene->RemoveConstraint(Runtime->Joint.get());
-    Runtime->Body1->RemoveConstraint(this);
+    FBodyInstanceScene::RemoveConstraint(*Runtime->Body1, this);
     if (Runtime->Body2)
     {
-        Runtime->Body2->RemoveConstraint(this);
+        FBodyInstanceScene::RemoveConstraint(*Runtime->Body2, this);
     }
     Runtime.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "physics/AggregateGeom.h"
 #include "physics/BodyInstance.h"
+#include "physics/BodyInstanceScene.h"
 #include "physics/PhysicsShapeBuilder.h"
 #include "world/PrimitiveComponent.h"
 #include "world/World.h"
@@ -19,17 +20,22 @@ void Init(FBodyInstance& Body, UPrimitiveComponent* Owner, const FKAggregateGeom
     FBuiltBodyShape Shape = BuildBodyShape(Geom, nullptr, Scale, Body.bSimulatePhysics);
     if (Shape.Shape)
     {
-        Body.InitBody(Owner, Scene, std::move(Shape), PartToWorld);
+        FBodyInstanceScene::InitBody(Body, Owner, Scene, std::move(Shape), PartToWorld);
     }
 }
 
 FTransform GetTransform(const FBodyInstance& Body, const FVector& Scale)
 {
-    return Body.GetComponentTransformFromBody(Scale);
+    return FBodyInstanceScene::GetComponentTransformFromBody(Body, Scale);
 }
 
 void Move(FBodyInstance& Body, const FTransform& PartToWorld, ETeleportType Teleport)
 {
-    Body.SetBodyTransform(PartToWorld, Teleport);
+    FBodyInstanceScene::SetBodyTransform(Body, PartToWorld, Teleport);
+}
+
+void Term(FBodyInstance& Body)
+{
+    FBodyInstanceScene::TermBody(Body);
 }
 } // namespace PartBody

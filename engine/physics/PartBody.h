@@ -20,4 +20,6 @@ void Init(FBodyInstance& Body, UPrimitiveComponent* Owner, const FKAggregateGeom
 FTransform GetTransform(const FBodyInstance& Body, const FVector& Scale);
 /// Moves the part to PartToWorld (cm; its scale is ignored), as a component moves its body.
 void Move(FBodyInstance& Body, const FTransform& PartToWorld, ETeleportType Teleport);
+/// Removes the part's body from its scene and frees it.
+void Term(FBodyInstance& Body);
 } // namespace PartBody

@@ -1,6 +1,7 @@
 #include "physics/PhysicsScene.h"
 
 #include "physics/BodyInstance.h"
+#include "physics/BodyInstanceScene.h"
 #include "physics/PhysicsUnits.h"
 #include "world/Actor.h"
 #include "world/PrimitiveComponent.h"
@@ -67,7 +68,7 @@ FPhysScene::~FPhysScene()
     bTearingDown = true;
     while (Bodies.Num() > 0)
     {
-        Bodies.Last()->TermBody();
+        FBodyInstanceScene::TermBody(*Bodies.Last());
     }
 }
 
@@ -95,14 +96,14 @@ void FPhysScene::Step(float DeltaSeconds)
         {
             for (FBodyInstance* Body : Bodies)
             {
-                Body->PreSubstep(H, Substep, NumSubsteps);
+                FBodyInstanceScene::PreSubstep(*Body, H, Substep, NumSubsteps);
             }
             DynamicsWorld->stepSimulation(H, 0, H);
         }
     }
     for (FBodyInstance* Body : Bodies)
     {
-        Body->PostStep();
+        FBodyInstanceScene::PostStep(*Body);
     }
     WriteBackSimulatedBodies();
 }
@@ -112,7 +113,7 @@ void FPhysScene::WriteBackSimulatedBodies()
     StepScratch.Reset();
     for (FBodyInstance* Body : Bodies)
     {
-        if (Body->IsInstanceSimulatingPhysics() && Body->GetRigidBody()->isActive())
+        if (Body->IsInstanceSimulatingPhysics() && FBodyInstanceScene::GetRigidBody(*Body)->isActive())
         {
             StepScratch.Add(Body);
         }
@@ -132,24 +133,24 @@ void FPhysScene::WriteBackSimulatedBodies()
 
 void FPhysScene::AddBody(FBodyInstance* Body)
 {
-    check(Body && Body->GetRigidBody() && !bTearingDown);
+    check(Body && FBodyInstanceScene::GetRigidBody(*Body) && !bTearingDown);
     Bodies.Add(Body);
-    DynamicsWorld->addRigidBody(Body->GetRigidBody());
+    DynamicsWorld->addRigidBody(FBodyInstanceScene::GetRigidBody(*Body));
 }
 
 void FPhysScene::RemoveBody(FBodyInstance* Body)
 {
     if (Bodies.RemoveSingle(Body) > 0)
     {
-        DynamicsWorld->removeRigidBody(Body->GetRigidBody());
+        DynamicsWorld->removeRigidBody(FBodyInstanceScene::GetRigidBody(*Body));
     }
 }
 
 void FPhysScene::ReaddRigidBody(FBodyInstance* Body)
 {
     check(Bodies.Contains(Body));
-    DynamicsWorld->removeRigidBody(Body->GetRigidBody());
-    DynamicsWorld->addRigidBody(Body->GetRigidBody());
+    DynamicsWorld->removeRigidBody(FBodyInstanceScene::GetRigidBody(*Body));
+    DynamicsWorld->addRigidBody(FBodyInstanceScene::GetRigidBody(*Body));
 }
 
 void FPhysScene::UpdateAabb(btCollisionObject* Object)

@@ -2,6 +2,7 @@
 // filtered by the query's rules, then tested against its own shape.
 
 #include "physics/BodyInstance.h"
+#include "physics/BodyInstanceScene.h"
 #include "physics/BodySetup.h"
 #include "physics/CollisionQueryParams.h"
 #include "physics/CollisionResponseParams.h"
@@ -65,11 +66,11 @@ struct FQueryShape
 
 FQueryShape ChooseShape(const btCollisionObject* Object, const FBodyInstance& Body, bool bTraceComplex)
 {
-    if (bTraceComplex && Body.IsComplexShapeTriMesh())
+    if (bTraceComplex && FBodyInstanceScene::IsComplexShapeTriMesh(Body))
     {
-        return {Body.GetComplexShape(), Body.GetComponentSceneTransform(), true};
+        return {FBodyInstanceScene::GetComplexShape(Body), FBodyInstanceScene::GetComponentSceneTransform(Body), true};
     }
-    return {Object->getCollisionShape(), Object->getWorldTransform(), Body.IsPrimaryShapeTriMesh()};
+    return {Object->getCollisionShape(), Object->getWorldTransform(), FBodyInstanceScene::IsPrimaryShapeTriMesh(Body)};
 }
 
 /// One hit found during a query, before it becomes an FHitResult.
@@ -413,7 +414,7 @@ bool FPhysScene::LineTraceComponent(
     Filter.Params = &Params;
     Filter.OnlyComponent = Component;
     FHitCollector Collector(Start, End, Params, nullptr);
-    const btCollisionObject* Object = Body->GetRigidBody();
+    const btCollisionObject* Object = FBodyInstanceScene::GetRigidBody(*Body);
     const FBodyInstance* Found = nullptr;
     if (Filter.Evaluate(Object, Found) == ECR_Block)
     {
@@ -469,7 +470,7 @@ bool FPhysScene::SweepMulti(TArray<FHitResult>& OutHits, const FVector& Start, c
 bool FPhysScene::ComponentSweep(FHitResult& OutHit, const UPrimitiveComponent* Component, const FVector& Delta, const FQuat& Rotation) const
 {
     const FBodyInstance* Body = Component->GetBodyInstance();
-    const btCollisionObject* Object = Body ? Body->GetRigidBody() : nullptr;
+    const btCollisionObject* Object = Body ? FBodyInstanceScene::GetRigidBody(*Body) : nullptr;
     if (!Object || !Body->HasQueryCollision() || Delta.SizeSquared() < MinTraceLengthSquared)
     {
         return false;
@@ -488,7 +489,7 @@ bool FPhysScene::ComponentSweep(FHitResult& OutHit, const UPrimitiveComponent* C
     }
     FTransform StartPose = Component->GetComponentTransform();
     StartPose.SetRotation(Rotation);
-    const btTransform BodyStart = Body->GetBodySceneTransformFor(StartPose);
+    const btTransform BodyStart = FBodyInstanceScene::GetBodySceneTransformFor(*Body, StartPose);
     const btTransform FromT = BodyStart * ChildToBody;
     btTransform ToT = FromT;
     ToT.setOrigin(FromT.getOrigin() + PhysicsUnits::ToScene(Delta));
@@ -512,7 +513,7 @@ void FPhysScene::ComponentOverlaps(const UPrimitiveComponent* Component, TArray<
 {
     OutComponents.Reset();
     const FBodyInstance* Body = Component->GetBodyInstance();
-    btCollisionObject* Object = Body ? Body->GetRigidBody() : nullptr;
+    btCollisionObject* Object = Body ? FBodyInstanceScene::GetRigidBody(*Body) : nullptr;
     if (!Object || !Body->HasQueryCollision())
     {
         return;

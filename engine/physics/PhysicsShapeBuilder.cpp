@@ -3,6 +3,7 @@
 #include "core/math/MathUtility.h"
 #include "physics/AggregateGeom.h"
 #include "physics/BodySetup.h"
+#include "physics/ConvexHullFaces.h"
 #include "physics/PhysicsUnits.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -61,27 +62,14 @@ FPiece MakeHull(FBuiltBodyShape& Out, const TArray<FVector>& PointsCm, const FVe
     const btVector3 Origin = Hull.vertices[0];
     btScalar Volume = 0;
     btVector3 Weighted(0, 0, 0);
-    for (int Face = 0; Face < Hull.faces.size(); ++Face)
-    {
-        const btConvexHullComputer::Edge* Edge = &Hull.edges[Hull.faces[Face]];
-        const int V0 = Edge->getSourceVertex();
-        Edge = Edge->getNextEdgeOfFace();
-        int V1 = Edge->getSourceVertex();
-        Edge = Edge->getNextEdgeOfFace();
-        int V2 = Edge->getSourceVertex();
-        while (V2 != V0)
-        {
-            const btVector3 A = Hull.vertices[V0] - Origin;
-            const btVector3 B = Hull.vertices[V1] - Origin;
-            const btVector3 C = Hull.vertices[V2] - Origin;
-            const btScalar Tet = A.dot(B.cross(C)) / 6;
-            Volume += Tet;
-            Weighted += (A + B + C) * (Tet / 4);
-            V1 = V2;
-            Edge = Edge->getNextEdgeOfFace();
-            V2 = Edge->getSourceVertex();
-        }
-    }
+    ForEachHullTriangle(Hull, [&](int V0, int V1, int V2) {
+        const btVector3 A = Hull.vertices[V0] - Origin;
+        const btVector3 B = Hull.vertices[V1] - Origin;
+        const btVector3 C = Hull.vertices[V2] - Origin;
+        const btScalar Tet = A.dot(B.cross(C)) / 6;
+        Volume += Tet;
+        Weighted += (A + B + C) * (Tet / 4);
+    });
     const btVector3 Centroid = btFabs(Volume) > SIMD_EPSILON ? Origin + Weighted / Volume : Origin;
     auto Shape = std::make_unique<btConvexHullShape>();
     for (int Vertex = 0; Vertex < Hull.vertices.size(); ++Vertex)

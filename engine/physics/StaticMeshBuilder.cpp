@@ -2,9 +2,8 @@
 
 #include "core/math/Box.h"
 #include "physics/BodySetup.h"
+#include "physics/ConvexHullFaces.h"
 #include "world/StaticMesh.h"
-
-#include <LinearMath/btConvexHullComputer.h>
 
 #include <vector>
 
@@ -142,25 +141,11 @@ void BuildHullTriangles(const TArray<FVector>& Points, TArray<FVector>& OutVerti
     {
         OutVertices.Add(FVector(float(Hull.vertices[Vertex].x()), float(Hull.vertices[Vertex].y()), float(Hull.vertices[Vertex].z())));
     }
-    // Each face is a counter-clockwise loop seen from outside; fan it into triangles.
-    for (int Face = 0; Face < Hull.faces.size(); ++Face)
-    {
-        const btConvexHullComputer::Edge* Edge = &Hull.edges[Hull.faces[Face]];
-        const int V0 = Edge->getSourceVertex();
-        Edge = Edge->getNextEdgeOfFace();
-        int V1 = Edge->getSourceVertex();
-        Edge = Edge->getNextEdgeOfFace();
-        int V2 = Edge->getSourceVertex();
-        while (V2 != V0)
-        {
-            OutIndices.Add(static_cast<uint32>(V0));
-            OutIndices.Add(static_cast<uint32>(V1));
-            OutIndices.Add(static_cast<uint32>(V2));
-            V1 = V2;
-            Edge = Edge->getNextEdgeOfFace();
-            V2 = Edge->getSourceVertex();
-        }
-    }
+    ForEachHullTriangle(Hull, [&](int V0, int V1, int V2) {
+        OutIndices.Add(static_cast<uint32>(V0));
+        OutIndices.Add(static_cast<uint32>(V1));
+        OutIndices.Add(static_cast<uint32>(V2));
+    });
 }
 
 UStaticMesh* CreateHull(UObject* Outer, const TArray<FVector>& Points, FName Name)

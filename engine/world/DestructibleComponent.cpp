@@ -2,6 +2,7 @@
 
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
+#include "physics/PartBody.h"
 #include "world/DestructibleMesh.h"
 
 UClass* UDestructibleComponent::StaticClass()
@@ -82,7 +83,7 @@ void UDestructibleComponent::Fracture()
     const FVector Spin = BodyInstance.GetUnrealWorldAngularVelocityInRadians();
     const FVector RootCOM = BodyInstance.GetCOMPosition();
     OnPartBodiesDestroying();
-    BodyInstance.TermBody();
+    PartBody::Term(BodyInstance);
     for (int32 Index = 1; Index < GetNumBones(); ++Index)
     {
         CreatePartBody(Index, GetBodyParts()[Index].RefPose * GetComponentTransform());

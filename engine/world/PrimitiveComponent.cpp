@@ -2,6 +2,7 @@
 
 #include "object/Reflection.h"
 #include "physics/AggregateGeom.h"
+#include "physics/BodyInstanceScene.h"
 #include "physics/BodySetup.h"
 #include "physics/CollisionQueryParams.h"
 #include "physics/PhysicalMaterial.h"
@@ -288,13 +289,13 @@ void UPrimitiveComponent::CreatePhysicsState()
     }
     if (Shape.Shape)
     {
-        BodyInstance.InitBody(this, Scene, std::move(Shape), GetComponentTransform());
+        FBodyInstanceScene::InitBody(BodyInstance, this, Scene, std::move(Shape), GetComponentTransform());
     }
 }
 
 void UPrimitiveComponent::DestroyPhysicsState()
 {
-    BodyInstance.TermBody();
+    FBodyInstanceScene::TermBody(BodyInstance);
 }
 
 void UPrimitiveComponent::RecreatePhysicsState()
@@ -463,7 +464,7 @@ void UPrimitiveComponent::OnUpdateTransform(EUpdateTransformFlags Flags, ETelepo
         }
         if (!bSyncingFromPhysics)
         {
-            BodyInstance.SetBodyTransform(GetComponentTransform(), Teleport);
+            FBodyInstanceScene::SetBodyTransform(BodyInstance, GetComponentTransform(), Teleport);
         }
     }
     UpdateOverlaps();
@@ -475,7 +476,7 @@ void UPrimitiveComponent::SyncComponentToRBPhysics()
     {
         return;
     }
-    const FTransform NewTransform = BodyInstance.GetComponentTransformFromBody(GetComponentScale());
+    const FTransform NewTransform = FBodyInstanceScene::GetComponentTransformFromBody(BodyInstance, GetComponentScale());
     bSyncingFromPhysics = true;
     Super::MoveComponent(NewTransform.GetLocation() - GetComponentLocation(), NewTransform.GetRotation(), false, nullptr, ETeleportType::None);
     bSyncingFromPhysics = false;

@@ -1,7 +1,7 @@
 #include "world/Scene.h"
 
-#include "render/DebugDraw.h"
 #include "render/SceneManagement.h"
+#include "world/DebugDraw.h"
 #include "world/PrimitiveComponent.h"
 #include "world/PrimitiveSceneProxy.h"
 #include "world/World.h"

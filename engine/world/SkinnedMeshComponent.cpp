@@ -317,7 +317,7 @@ void USkinnedMeshComponent::CreatePartBody(int32 Index, const FTransform& PartTo
 void USkinnedMeshComponent::DestroyPartBody(int32 Index)
 {
     check(Index > 0 && Parts.IsValidIndex(Index));
-    PartBodies[Index]->TermBody();
+    PartBody::Term(*PartBodies[Index]);
 }
 
 void USkinnedMeshComponent::CreatePartBodies()
@@ -339,7 +339,7 @@ void USkinnedMeshComponent::DestroyPartBodies()
     OnPartBodiesDestroying();
     for (int32 Index = 1; Index < PartBodies.Num(); ++Index)
     {
-        PartBodies[Index]->TermBody();
+        PartBody::Term(*PartBodies[Index]);
     }
 }
 

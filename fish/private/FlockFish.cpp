@@ -7,7 +7,7 @@
 #include "object/Reflection.h"
 #include "physics/CollisionQueryParams.h"
 #include "physics/CollisionResponseParams.h"
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 #include "world/GameplayStatics.h"
 #include "world/HitResult.h"
 #include "world/SphereComponent.h"

@@ -148,19 +148,27 @@ double SumSeries(const FLunarTerm (&Terms)[N], const FLunarArguments& Args, doub
 constexpr int32 SunPasses = 3;
 constexpr int32 MoonPasses = 5;
 
+// The inclination of the lunar equator to the ecliptic, I = 1.54242 degrees, and the
+// obliquity of the ecliptic, eps = 23.4393 degrees, as the products the libration and
+// axis formulas take. Kept as literals so the single-precision results do not move.
+constexpr float SinLunarInclination = 0.02691705711185932f;             // sin I
+constexpr float CosLunarInclination = 0.9996376633644104f;              // cos I
+constexpr float SinLunarInclinationCosObliquity = 0.02469591610133648f; // sin I cos eps
+constexpr float CosLunarInclinationSinObliquity = 0.39763301610946655f; // cos I sin eps
+
 /// Optical libration in latitude b', radians, from the moon's position and the node (radians).
 float LibrationInLatitude(const FEclipticPosition& Moon, double Node)
 {
     const float Beta = static_cast<float>(Moon.Latitude * DegToRad);
     const float W = static_cast<float>(Moon.Longitude * DegToRad - Node);
-    return std::asin(static_cast<float>(ClampUnit(-0.02691705711185932f * std::sin(W) * std::cos(Beta) - 0.9996376633644104f * std::sin(Beta))));
+    return std::asin(static_cast<float>(ClampUnit(-SinLunarInclination * std::sin(W) * std::cos(Beta) - CosLunarInclination * std::sin(Beta))));
 }
 
 /// Position angle of the moon's axis, radians, in single precision.
 float AxisPositionAngle(float Alpha, double Node, float Libration)
 {
-    const float X = 0.02691705711185932f * std::sin(static_cast<float>(Node));
-    const float Y = 0.02469591610133648f * std::cos(static_cast<float>(Node)) - 0.39763301610946655f;
+    const float X = SinLunarInclination * std::sin(static_cast<float>(Node));
+    const float Y = SinLunarInclinationCosObliquity * std::cos(static_cast<float>(Node)) - CosLunarInclinationSinObliquity;
     const float Omega = std::atan2(X, Y);
     return std::asin(static_cast<float>(ClampUnit(std::cos(Alpha - Omega) * std::sqrt(X * X + Y * Y) / std::cos(Libration))));
 }

@@ -6,6 +6,7 @@
 #include "BuoyantDestructibleComponent.h"
 #include "OceanManager.h"
 #include "engine/PhysicsTestHelpers.h"
+#include "physics/PartBody.h"
 #include "world/DestructibleMesh.h"
 
 #include <vector>
@@ -162,7 +163,7 @@ TEST(BuoyantDestructibleTest, DampingFollowsEachChunksImmersionAndThresholdsAreW
         EXPECT_FLOAT_EQ(Chunk->GetStabilizationThreshold(), 10.f);
     }
     // Lifted out, the wet chunk has its own damping back on the same tick.
-    Wet->SetBodyTransform(FTransform(FVector(0.f, 0.f, 300.f)), ETeleportType::TeleportPhysics);
+    PartBody::Move(*Wet, FTransform(FVector(0.f, 0.f, 300.f)), ETeleportType::TeleportPhysics);
     Crate->ChunkStabilizationThreshold = 4.f;
     Crate->TickComponent(Frame, LEVELTICK_All, nullptr);
     EXPECT_FLOAT_EQ(Wet->LinearDamping, 0.25f);

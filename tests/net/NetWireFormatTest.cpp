@@ -4,8 +4,8 @@
 #include "NetTestTypes.h"
 
 #include "net/NetPacket.h"
-#include "net/NetSerialization.h"
 #include "net/RepLayout.h"
+#include "object/NetSerialization.h"
 #include "object/PropertyTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "TestWorld.h"
 
 #include "object/Reflection.h"
-#include "render/DebugDraw.h"
 #include "render/SceneManagement.h"
+#include "world/DebugDraw.h"
 #include "world/PlayerController.h"
 #include "world/PlayerViews.h"
 #include "world/PrimitiveComponent.h"

@@ -3,7 +3,7 @@
 #include "TimeDate.h"
 #include "TimeManager.h"
 #include "TimeManagerFunctionLibrary.h"
-#include "world/ActorIterator.h"
+#include "world/SingleActor.h"
 
 namespace
 {
@@ -24,41 +24,10 @@ void FTimePluginModule::ShutdownModule()
 ATimeManager* FTimePluginModule::GetTimeManager(UObject* WorldContextObject)
 {
     UWorld* World = WorldContextObject ? WorldContextObject->GetWorld() : nullptr;
-    if (!World)
-    {
-        return nullptr;
-    }
-    DestroyExtraTimeManagers(World);
-    if (TActorIterator<ATimeManager> It(World); It)
-    {
-        return *It;
-    }
-    return SpawnTimeManager(World);
+    return World ? FindOrSpawnFirstActor<ATimeManager>(World) : nullptr;
 }
 
 void FTimePluginModule::HandlePostWorldInitialization(UWorld* World, const UWorld::InitializationValues /*IVS*/)
 {
-    DestroyExtraTimeManagers(World);
-    if (!TActorIterator<ATimeManager>(World))
-    {
-        SpawnTimeManager(World);
-    }
-}
-
-void FTimePluginModule::DestroyExtraTimeManagers(UWorld* World)
-{
-    bool bFirst = true;
-    for (TActorIterator<ATimeManager> It(World); It; ++It)
-    {
-        if (!bFirst)
-        {
-            It->Destroy(false, true);
-        }
-        bFirst = false;
-    }
-}
-
-ATimeManager* FTimePluginModule::SpawnTimeManager(UWorld* World)
-{
-    return World->SpawnActor<ATimeManager>(ATimeManager::StaticClass(), FVector(0, 0, 0), FRotator(0, 0, 0), FActorSpawnParameters());
+    FindOrSpawnFirstActor<ATimeManager>(World);
 }

@@ -24,8 +24,4 @@ public:
 private:
     /// Destroys extra time managers of a freshly initialised world and spawns one when it has none.
     void HandlePostWorldInitialization(UWorld* World, const UWorld::InitializationValues IVS);
-    /// Keeps the first time manager that actor iteration yields and destroys the rest.
-    void DestroyExtraTimeManagers(UWorld* World);
-    /// Spawns a time manager at the origin; returns the engine's result.
-    ATimeManager* SpawnTimeManager(UWorld* World);
 };

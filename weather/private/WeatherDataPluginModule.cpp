@@ -4,7 +4,7 @@
 #include "WeatherDataManager.h"
 #include "WeatherDataManagerFunctionLibrary.h"
 #include "WeatherDataStruct.h"
-#include "world/ActorIterator.h"
+#include "world/SingleActor.h"
 
 namespace
 {
@@ -27,41 +27,10 @@ void FWeatherDataPluginModule::ShutdownModule()
 AWeatherDataManager* FWeatherDataPluginModule::GetWeatherDataManager(UObject* WorldContextObject)
 {
     UWorld* World = WorldContextObject ? WorldContextObject->GetWorld() : nullptr;
-    if (!World)
-    {
-        return nullptr;
-    }
-    DestroyExtraWeatherDataManagers(World);
-    if (TActorIterator<AWeatherDataManager> It(World); It)
-    {
-        return *It;
-    }
-    return SpawnWeatherDataManager(World);
+    return World ? FindOrSpawnFirstActor<AWeatherDataManager>(World) : nullptr;
 }
 
 void FWeatherDataPluginModule::HandlePostWorldInitialization(UWorld* World, const UWorld::InitializationValues /*IVS*/)
 {
-    DestroyExtraWeatherDataManagers(World);
-    if (!TActorIterator<AWeatherDataManager>(World))
-    {
-        SpawnWeatherDataManager(World);
-    }
-}
-
-void FWeatherDataPluginModule::DestroyExtraWeatherDataManagers(UWorld* World)
-{
-    bool bFirst = true;
-    for (TActorIterator<AWeatherDataManager> It(World); It; ++It)
-    {
-        if (!bFirst)
-        {
-            It->Destroy(false, true);
-        }
-        bFirst = false;
-    }
-}
-
-AWeatherDataManager* FWeatherDataPluginModule::SpawnWeatherDataManager(UWorld* World)
-{
-    return World->SpawnActor<AWeatherDataManager>(AWeatherDataManager::StaticClass(), FVector(0, 0, 0), FRotator(0, 0, 0), FActorSpawnParameters());
+    FindOrSpawnFirstActor<AWeatherDataManager>(World);
 }

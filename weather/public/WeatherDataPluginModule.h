@@ -24,8 +24,4 @@ public:
 private:
     /// Destroys extra managers of a freshly initialised world and spawns one when it has none.
     void HandlePostWorldInitialization(UWorld* World, const UWorld::InitializationValues IVS);
-    /// Keeps the first manager that actor iteration yields and destroys the rest.
-    void DestroyExtraWeatherDataManagers(UWorld* World);
-    /// Spawns a manager at the origin; returns the engine's result.
-    AWeatherDataManager* SpawnWeatherDataManager(UWorld* World);
 };

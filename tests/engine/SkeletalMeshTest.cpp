@@ -1,11 +1,11 @@
 // Skeletal meshes: bones with a body each, joined to their parents, answering per bone;
 // and their asset files.
 
+#include "world/SkeletalMesh.h"
 #include "PhysicsTestHelpers.h"
 #include "object/AssetLoader.h"
 #include "physics/ConstraintInstance.h"
 #include "world/HitResult.h"
-#include "world/SkeletalMesh.h"
 #include "world/SkeletalMeshActor.h"
 #include "world/SkeletalMeshComponent.h"
 

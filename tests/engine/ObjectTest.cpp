@@ -45,7 +45,8 @@ TEST(ReflectionTest, PropertiesKeepDeclarationOrderFlagsAndParentsFirst)
     }
     const auto First = std::find(Names.begin(), Names.end(), "Speed");
     ASSERT_NE(First, Names.end());
-    EXPECT_EQ(std::vector<std::string>(First, Names.end()), (std::vector<std::string>{"Speed", "bFlag", "Offset", "Record", "Friend", "Table", "Anchor"}));
+    EXPECT_EQ(
+        std::vector<std::string>(First, Names.end()), (std::vector<std::string>{"Speed", "bFlag", "Offset", "Record", "Friend", "Table", "Anchor"}));
     EXPECT_LT(std::find(Names.begin(), Names.end(), "InitialLifeSpan"), First); // AActor's come first
 
     const FProperty* Flag = ATestActor::StaticClass()->FindPropertyByName(FName("bflag"));

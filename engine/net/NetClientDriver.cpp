@@ -2,7 +2,7 @@
 // the server calls. Every received message is read twice: once to check it, writing nowhere,
 // then to apply it, so a malformed message changes nothing.
 
-#include "net/NetDriver.h"
+#include "net/NetClientDriver.h"
 
 #include "net/NetDriverObjectMap.h"
 #include "net/NetLog.h"
@@ -97,9 +97,50 @@ void ApplyAttachment(AActor* Copy, USceneComponent* Parent, const FName& Socket,
 }
 } // namespace
 
+FNetClientDriver::FNetClientDriver(UWorld* InWorld, std::unique_ptr<INetTransport> InTransport) : FNetDriver(InWorld, std::move(InTransport), false)
+{
+}
+
+FNetClientDriver::~FNetClientDriver()
+{
+    Shutdown();
+}
+
+uint32 FNetClientDriver::GetNetGUID(const AActor* Actor) const
+{
+    const uint32* GUID = ServerConnection ? ServerConnection->GUIDsByActor.Find(Actor) : nullptr;
+    return GUID ? *GUID : 0;
+}
+
+AActor* FNetClientDriver::FindActor(uint32 GUID) const
+{
+    const FActorChannel* Channel = ServerConnection ? ServerConnection->FindChannel(GUID) : nullptr;
+    return Channel ? Channel->GetActor() : nullptr;
+}
+
+FNetConnection* FNetClientDriver::GetServerConnection() const
+{
+    return ServerConnection && !ServerConnection->bClosed ? ServerConnection.get() : nullptr;
+}
+
 // ---- Connection ----
 
-void FNetDriver::ClientHandleEvent(FNetTransportEvent& Event)
+void FNetClientDriver::DisconnectAll()
+{
+    if (ServerConnection)
+    {
+        ServerConnection->bClosed = true;
+        Transport->Disconnect(ServerConnection->GetPeer());
+    }
+}
+
+void FNetClientDriver::DropPeer(FNetConnection& Connection)
+{
+    Transport->Disconnect(Connection.GetPeer());
+    ClientCloseConnection();
+}
+
+void FNetClientDriver::HandleEvent(FNetTransportEvent& Event)
 {
     switch (Event.Type)
     {
@@ -127,7 +168,7 @@ void FNetDriver::ClientHandleEvent(FNetTransportEvent& Event)
     }
 }
 
-void FNetDriver::ClientCloseConnection()
+void FNetClientDriver::ClientCloseConnection()
 {
     if (!ServerConnection || ServerConnection->bClosed)
     {
@@ -150,7 +191,7 @@ void FNetDriver::ClientCloseConnection()
 
 // ---- Receiving ----
 
-void FNetDriver::ClientReceive(const TArray<uint8>& Data)
+void FNetClientDriver::ClientReceive(const TArray<uint8>& Data)
 {
     TArray<FNetMessageView> Messages;
     if (!CheckPacket(*ServerConnection, Data, Messages))
@@ -186,13 +227,13 @@ void FNetDriver::ClientReceive(const TArray<uint8>& Data)
             break;
         default:
             ++Stats.DroppedMessages;
-            LogDrop("dropped a message of unknown type %llu", static_cast<uint64>(Message.Type));
+            LogDrop("dropped a message of unknown type %llu", static_cast<unsigned long long>(Message.Type));
             break;
         }
     }
 }
 
-bool FNetDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply)
+bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply)
 {
     const int32 Count = Reader.ReadUInt16();
     for (int32 Index = 0; Index < Count && !Reader.IsError(); ++Index)
@@ -210,7 +251,7 @@ bool FNetDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRep
     return !Reader.IsError();
 }
 
-bool FNetDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply)
+bool FNetClientDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply)
 {
     check(!bApply || Object != nullptr);
     if (const FRepProperty* Rep = Layout.FindProperty(Handle))
@@ -277,7 +318,7 @@ bool FNetDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRe
     return !Reader.IsError();
 }
 
-bool FNetDriver::ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName)
+bool FNetClientDriver::ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName)
 {
     const uint32 SubIndex = Reader.ReadUInt32();
     OutClass = Reader.ReadClass(UActorComponent::StaticClass());
@@ -294,7 +335,7 @@ bool FNetDriver::ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubInde
     return !Reader.IsError();
 }
 
-UActorComponent* FNetDriver::ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name)
+UActorComponent* FNetClientDriver::ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name)
 {
     if (Channel.Subobjects.Num() <= SubIndex)
     {
@@ -334,7 +375,7 @@ UActorComponent* FNetDriver::ClientBindSubobject(FActorChannel& Channel, AActor*
     return Component;
 }
 
-void FNetDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
+void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
 {
     // Check: the header, the actor's values and each subobject's, against their classes' layouts.
     FNetReader Check(Payload, Length);
@@ -353,7 +394,7 @@ void FNetDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
     if (!Check.IsError() && ServerConnection->FindChannel(GUID))
     {
         ++Stats.DroppedMessages;
-        LogDrop("dropped an open of net GUID %llu: it is open already", GUID);
+        LogDrop("dropped an open of net GUID %llu: it is open already", static_cast<unsigned long long>(GUID));
         return;
     }
     if (!Check.IsError())
@@ -426,7 +467,7 @@ void FNetDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
     Copy->FinishSpawning(SpawnTransform, Root && Root->GetAttachParent());
 }
 
-void FNetDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length)
+void FNetClientDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length)
 {
     FNetReader Check(Payload, Length);
     const uint32 GUID = Check.ReadUInt32();
@@ -448,7 +489,8 @@ void FNetDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a subobject open for net GUID %llu, subobject %llu", GUID, static_cast<uint64>(SubIndex));
+        LogDrop("dropped a subobject open for net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
+            static_cast<unsigned long long>(SubIndex));
         return;
     }
     FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
@@ -463,7 +505,24 @@ void FNetDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Length)
     }
 }
 
-void FNetDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
+FNetClientDriver::FClientTarget FNetClientDriver::ClientFindTarget(uint32 GUID, uint32 SubIndex) const
+{
+    FClientTarget Target;
+    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
+    if (SubIndex == 0)
+    {
+        Target.Object = Copy;
+        Target.NetClass = Copy ? Copy->GetClass() : nullptr;
+    }
+    else if (Channel && (Target.Object = Channel->FindSubobject(static_cast<int32>(SubIndex))) != nullptr)
+    {
+        Target.NetClass = Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
+    }
+    return Target;
+}
+
+void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
 {
     FNetReader Check(Payload, Length);
     const uint32 GUID = Check.ReadUInt32();
@@ -473,18 +532,17 @@ void FNetDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
         CountReadError(Check.GetError());
         return;
     }
-    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
-    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
-    UObject* Object = SubIndex == 0 ? static_cast<UObject*>(Copy) : (Channel ? Channel->FindSubobject(static_cast<int32>(SubIndex)) : nullptr);
-    if (!Object)
+    const FClientTarget Target = ClientFindTarget(GUID, SubIndex);
+    if (!Target.Object)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a property delta for net GUID %llu, subobject %llu", GUID, SubIndex);
+        LogDrop("dropped a property delta for net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
+            static_cast<unsigned long long>(SubIndex));
         return;
     }
-    const UClass* Class = SubIndex == 0 ? Copy->GetClass() : Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
-    const FRepLayout& Layout = FRepLayout::Get(Class);
+    UObject* Object = Target.Object;
+    const FRepLayout& Layout = FRepLayout::Get(Target.NetClass);
     if (!ClientReadBlock(Check, nullptr, Layout, false) || !Check.AtEnd())
     {
         CountReadError(Check.GetError());
@@ -497,7 +555,7 @@ void FNetDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
     ClientReadBlock(Reader, Object, Layout, true);
 }
 
-void FNetDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
+void FNetClientDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
 {
     FNetReader Reader(Payload, Length);
     const uint32 GUID = Reader.ReadUInt32();
@@ -513,7 +571,8 @@ void FNetDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a subobject close for net GUID %llu, subobject %llu", GUID, SubIndex);
+        LogDrop("dropped a subobject close for net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
+            static_cast<unsigned long long>(SubIndex));
         return;
     }
     FActorChannel::FClientSubobject& Entry = Channel->Subobjects[static_cast<int32>(SubIndex)];
@@ -524,7 +583,7 @@ void FNetDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
     Entry = FActorChannel::FClientSubobject();
 }
 
-void FNetDriver::ClientReceiveClose(const uint8* Payload, int32 Length)
+void FNetClientDriver::ClientReceiveClose(const uint8* Payload, int32 Length)
 {
     FNetReader Reader(Payload, Length);
     const uint32 GUID = Reader.ReadUInt32();
@@ -538,7 +597,7 @@ void FNetDriver::ClientReceiveClose(const uint8* Payload, int32 Length)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a close of unknown net GUID %llu", GUID);
+        LogDrop("dropped a close of unknown net GUID %llu", static_cast<unsigned long long>(GUID));
         return;
     }
     AActor* Copy = Channel->GetActor();
@@ -550,7 +609,7 @@ void FNetDriver::ClientReceiveClose(const uint8* Payload, int32 Length)
     }
 }
 
-void FNetDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
+void FNetClientDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
 {
     FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
     FNetReader Reader(Payload, Length, &Map);
@@ -562,29 +621,28 @@ void FNetDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
         CountReadError(Reader.GetError());
         return;
     }
-    FActorChannel* Channel = ServerConnection->FindChannel(GUID);
-    AActor* Copy = Channel ? Channel->GetActor() : nullptr;
-    UObject* Target = SubIndex == 0 ? static_cast<UObject*>(Copy) : (Channel ? Channel->FindSubobject(static_cast<int32>(SubIndex)) : nullptr);
-    if (!Target)
+    const FClientTarget Found = ClientFindTarget(GUID, SubIndex);
+    if (!Found.Object)
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a remote call for unknown net GUID %llu, subobject %llu", GUID, SubIndex);
+        LogDrop("dropped a remote call for unknown net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
+            static_cast<unsigned long long>(SubIndex));
         return;
     }
-    const UClass* Class = SubIndex == 0 ? Copy->GetClass() : Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass;
-    const UFunction* Function = FRepLayout::Get(Class).FindFunction(FunctionId);
+    UObject* Target = Found.Object;
+    const UFunction* Function = FRepLayout::Get(Found.NetClass).FindFunction(FunctionId);
     if (!Function)
     {
         ++Stats.UnknownFunctions;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a remote call with unknown function id %llu", FunctionId);
+        LogDrop("dropped a remote call with unknown function id %llu", static_cast<unsigned long long>(FunctionId));
         return;
     }
     if (!Function->HasAnyFunctionFlags(FUNC_NetMulticast | FUNC_NetClient))
     {
         ++Stats.DroppedMessages;
-        LogDrop("dropped a call of %s from the server: not a multicast or client call", 0, 0, *Function->GetName());
+        LogDrop("dropped a call of %s from the server: not a multicast or client call", *Function->GetName());
         return;
     }
     FFunctionParams Params(*Function);
@@ -598,14 +656,14 @@ void FNetDriver::ClientReceiveCall(const uint8* Payload, int32 Length)
 
 // ---- Sending ----
 
-bool FNetDriver::IsOwnedByThisClient(const AActor* Actor) const
+bool FNetClientDriver::IsOwnedByThisClient(const AActor* Actor) const
 {
     const FNetConnection* Connection = GetServerConnection();
     const APlayerController* Controller = Connection ? Connection->GetPlayerController() : nullptr;
     return Controller && FindOwningPlayer(Actor) == Controller;
 }
 
-void FNetDriver::ClientQueueServerCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params)
+void FNetClientDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params)
 {
     FNetConnection* Connection = GetServerConnection();
     const uint32* GUID = Connection ? Connection->GUIDsByActor.Find(Actor) : nullptr;
@@ -649,7 +707,7 @@ void FNetDriver::ClientQueueServerCall(UObject* Target, AActor* Actor, const UFu
     Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{*GUID, Lane, std::move(Writer.GetMutableBytes())});
 }
 
-void FNetDriver::ClientFlush()
+void FNetClientDriver::Flush()
 {
     FNetConnection* Connection = GetServerConnection();
     if (!Connection)

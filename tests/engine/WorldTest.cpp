@@ -1,8 +1,8 @@
 #include "TestActors.h"
 
 #include "TestWorld.h"
-#include "render/DebugDraw.h"
 #include "world/ActorIterator.h"
+#include "world/DebugDraw.h"
 #include "world/Engine.h"
 #include "world/GameplayStatics.h"
 #include "world/Level.h"

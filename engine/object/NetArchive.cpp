@@ -1,4 +1,4 @@
-#include "net/NetArchive.h"
+#include "object/NetArchive.h"
 
 #include "object/Class.h"
 #include "object/Object.h"
@@ -256,29 +256,22 @@ double FNetReader::ReadDouble()
 
 FString FNetReader::ReadString()
 {
-    const uint64 Length = ReadUInt();
-    if (IsError())
-    {
-        return FString();
-    }
-    if (Length > static_cast<uint64>(MaxStringBytes) || Length > static_cast<uint64>(GetRemaining()))
-    {
-        SetError(ENetReadError::BadArrayLength);
-        return FString();
-    }
-    std::string Text(reinterpret_cast<const char*>(Data + Pos), static_cast<size_t>(Length));
-    Pos += static_cast<int32>(Length);
-    return FString(std::move(Text));
+    return ReadText(MaxStringBytes);
 }
 
 FString FNetReader::ReadNameText()
+{
+    return ReadText(MaxNameBytes);
+}
+
+FString FNetReader::ReadText(int32 MaxBytes)
 {
     const uint64 Length = ReadUInt();
     if (IsError())
     {
         return FString();
     }
-    if (Length > static_cast<uint64>(MaxNameBytes) || Length > static_cast<uint64>(GetRemaining()))
+    if (Length > static_cast<uint64>(MaxBytes) || Length > static_cast<uint64>(GetRemaining()))
     {
         SetError(ENetReadError::BadArrayLength);
         return FString();

@@ -1,4 +1,4 @@
-#include "net/NetSerialization.h"
+#include "object/NetSerialization.h"
 
 #include "object/Class.h"
 #include "object/Object.h"

@@ -1,20 +1,16 @@
-#include "render/DebugDraw.h"
+#include "world/DebugDraw.h"
 
 #include "world/World.h"
 
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 
 namespace
 {
-// Older shapes are dropped beyond this many per world.
-constexpr size_t MaxRecordsPerWorld = 65536;
-
 struct FDebugDrawStore
 {
     std::mutex Mutex; // scene proxies add from the rendering thread
-    std::unordered_map<const UWorld*, std::deque<FDebugDrawRecord>> Records;
+    std::unordered_map<const UWorld*, FDebugDrawRecorder> Recorders;
     bool bSubscribed = false;
 };
 
@@ -26,35 +22,10 @@ FDebugDrawStore& Store()
         Instance.bSubscribed = true;
         FWorldDelegates::OnWorldCleanup.AddLambda([](UWorld* World) {
             std::lock_guard Lock(Store().Mutex);
-            Store().Records.erase(World);
+            Store().Recorders.erase(World);
         });
     }
     return Instance;
-}
-
-bool IsAlive(const FDebugDrawRecord& Record, float Now)
-{
-    if (Record.bPersistent)
-    {
-        return true;
-    }
-    // One-frame shapes live until time moves on.
-    const float Life = Record.LifeTime > 0.f ? Record.LifeTime : 0.f;
-    return Now - Record.RecordedAt <= Life;
-}
-
-/// Drops what died by Now, then appends Shape; the caller holds the store's lock.
-void Append(std::deque<FDebugDrawRecord>& Records, const FDebugDrawRecord& Shape, float Now)
-{
-    while (!Records.empty() && !IsAlive(Records.front(), Now))
-    {
-        Records.pop_front();
-    }
-    if (Records.size() >= MaxRecordsPerWorld)
-    {
-        Records.pop_front();
-    }
-    Records.push_back(Shape);
 }
 
 [[maybe_unused]] void Record(const UWorld* World, FDebugDrawRecord Shape)
@@ -66,7 +37,7 @@ void Append(std::deque<FDebugDrawRecord>& Records, const FDebugDrawRecord& Shape
     Shape.RecordedAt = World->GetTimeSeconds();
     FDebugDrawStore& Instance = Store();
     std::lock_guard Lock(Instance.Mutex);
-    Append(Instance.Records[World], Shape, Shape.RecordedAt);
+    Instance.Recorders[World].Record(Shape);
 }
 } // namespace
 
@@ -106,35 +77,26 @@ void AddDebugDrawRecords(const UWorld* World, const TArray<FDebugDrawRecord>& Sh
     }
     FDebugDrawStore& Instance = Store();
     std::lock_guard Lock(Instance.Mutex);
-    std::deque<FDebugDrawRecord>& Records = Instance.Records[World];
+    FDebugDrawRecorder& Recorder = Instance.Recorders[World];
     for (const FDebugDrawRecord& Shape : Shapes)
     {
-        Append(Records, Shape, Shape.RecordedAt);
+        Recorder.Record(Shape);
     }
 }
 
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
 {
-    TArray<FDebugDrawRecord> Out;
+    if (!World)
+    {
+        return {};
+    }
     std::lock_guard Lock(Store().Mutex);
-    const auto Found = Store().Records.find(World);
-    if (Found == Store().Records.end() || !World)
-    {
-        return Out;
-    }
-    const float Now = World->GetTimeSeconds();
-    for (const FDebugDrawRecord& Record : Found->second)
-    {
-        if (IsAlive(Record, Now))
-        {
-            Out.Add(Record);
-        }
-    }
-    return Out;
+    const auto Found = Store().Recorders.find(World);
+    return Found == Store().Recorders.end() ? TArray<FDebugDrawRecord>() : Found->second.GetLive(World->GetTimeSeconds());
 }
 
 void FlushPersistentDebugLines(const UWorld* World)
 {
     std::lock_guard Lock(Store().Mutex);
-    Store().Records.erase(World);
+    Store().Recorders.erase(World);
 }

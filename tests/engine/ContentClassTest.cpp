@@ -245,8 +245,10 @@ TEST_F(FContentTest, MeshAndCurveAssetsTakeTheirOptionsFromTheirFiles)
     EXPECT_FLOAT_EQ(Curve->GetFloatValue(9.f), 5.f);
     FLevelLoader Bad;
     EXPECT_FALSE(Load(Bad, "bad-slot.json", R"({ "actors": [ { "class": "StaticMeshActor", "name": "Ground", "components": [
-        { "name": "StaticMeshComponent0", "class": "StaticMeshComponent", "properties": { "StaticMesh": "bad-slot.asset" } } ] } ] })", Message));
-    EXPECT_NE(Message.find("bad-slot.asset:1: SlotMaterials: the mesh has no material slot 'Sand' (slots: Stone, Moss)"), std::string::npos) << Message;
+        { "name": "StaticMeshComponent0", "class": "StaticMeshComponent", "properties": { "StaticMesh": "bad-slot.asset" } } ] } ] })",
+        Message));
+    EXPECT_NE(Message.find("bad-slot.asset:1: SlotMaterials: the mesh has no material slot 'Sand' (slots: Stone, Moss)"), std::string::npos)
+        << Message;
 }
 
 TEST_F(FContentTest, APooledActorOfALevelTicksAgainAfterReuse)

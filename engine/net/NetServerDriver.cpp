@@ -1,7 +1,7 @@
-// The server half of the net driver: connections and their player controllers, finding what
+// The server side of the net driver: connections and their player controllers, finding what
 // changed, and writing opens, calls, deltas and closes per connection.
 
-#include "net/NetDriver.h"
+#include "net/NetServerDriver.h"
 
 #include "net/NetDriverObjectMap.h"
 #include "net/NetLog.h"
@@ -78,9 +78,48 @@ void RemoveHandle(TArray<std::pair<int32, int32>>& Handles, int32 SubIndex, int3
 }
 } // namespace
 
+FNetServerDriver::FNetServerDriver(UWorld* InWorld, std::unique_ptr<INetTransport> InTransport, const FNetServerSettings& Settings)
+    : FNetDriver(InWorld, std::move(InTransport), true), ServerSettings(Settings)
+{
+}
+
+FNetServerDriver::~FNetServerDriver()
+{
+    Shutdown();
+}
+
+uint32 FNetServerDriver::GetNetGUID(const AActor* Actor) const
+{
+    const FNetworkObjectInfo* Info = FindInfo(Actor);
+    return Info ? Info->GUID : 0;
+}
+
+AActor* FNetServerDriver::FindActor(uint32 GUID) const
+{
+    const FNetworkObjectInfo* Info = FindInfo(GUID);
+    return Info ? Info->Actor.Get() : nullptr;
+}
+
 // ---- Connections ----
 
-void FNetDriver::ServerHandleEvent(FNetTransportEvent& Event)
+void FNetServerDriver::DisconnectAll()
+{
+    for (std::unique_ptr<FNetConnection>& Connection : Connections)
+    {
+        if (Connection && !Connection->bClosed)
+        {
+            Connection->bClosed = true;
+            Transport->Disconnect(Connection->GetPeer());
+        }
+    }
+}
+
+void FNetServerDriver::DropPeer(FNetConnection& Connection)
+{
+    ServerRemoveConnection(Connection, true);
+}
+
+void FNetServerDriver::HandleEvent(FNetTransportEvent& Event)
 {
     const auto Found = ConnectionsByPeer.find(Event.Peer);
     FNetConnection* Connection = Found == ConnectionsByPeer.end() ? nullptr : Found->second;
@@ -107,7 +146,7 @@ void FNetDriver::ServerHandleEvent(FNetTransportEvent& Event)
     }
 }
 
-void FNetDriver::ServerAddConnection(FNetPeerId Peer)
+void FNetServerDriver::ServerAddConnection(FNetPeerId Peer)
 {
     int32 Slot = 0;
     while (Slot < static_cast<int32>(Connections.size()) && Connections[static_cast<size_t>(Slot)])
@@ -152,13 +191,12 @@ void FNetDriver::ServerAddConnection(FNetPeerId Peer)
     OnClientConnected.Broadcast(Added);
 }
 
-void FNetDriver::CloseConnection(FNetConnection& Connection)
+void FNetServerDriver::CloseConnection(FNetConnection& Connection)
 {
-    check(bServer);
     ServerRemoveConnection(Connection, true);
 }
 
-void FNetDriver::ServerRemoveConnection(FNetConnection& Connection, bool bNotifyTransport)
+void FNetServerDriver::ServerRemoveConnection(FNetConnection& Connection, bool bNotifyTransport)
 {
     if (Connection.bClosed)
     {
@@ -197,7 +235,7 @@ void FNetDriver::ServerRemoveConnection(FNetConnection& Connection, bool bNotify
     ClosedConnections.push_back(std::move(Slot));
 }
 
-TArray<FNetConnection*> FNetDriver::GetClientConnections() const
+TArray<FNetConnection*> FNetServerDriver::GetClientConnections() const
 {
     TArray<FNetConnection*> Out;
     for (const std::unique_ptr<FNetConnection>& Connection : Connections)
@@ -210,10 +248,10 @@ TArray<FNetConnection*> FNetDriver::GetClientConnections() const
     return Out;
 }
 
-FNetConnection* FNetDriver::GetOwningConnection(const AActor* Actor) const
+FNetConnection* FNetServerDriver::GetOwningConnection(const AActor* Actor) const
 {
     const APlayerController* Controller = FindOwningPlayer(Actor);
-    if (!Controller || !bServer)
+    if (!Controller)
     {
         return nullptr;
     }
@@ -227,13 +265,13 @@ FNetConnection* FNetDriver::GetOwningConnection(const AActor* Actor) const
     return nullptr;
 }
 
-bool FNetDriver::IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const
+bool FNetServerDriver::IsRelevantTo(const AActor* Actor, const FNetConnection& Connection) const
 {
     const APlayerController* Controller = Cast<APlayerController>(Actor);
     return !Controller || Connection.PlayerController.Get() == Controller;
 }
 
-ENetRole FNetDriver::GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const
+ENetRole FNetServerDriver::GetRoleFor(const AActor* Actor, const FNetConnection& Connection) const
 {
     const APlayerController* Controller = Connection.PlayerController.Get();
     if (!Controller)
@@ -244,7 +282,7 @@ ENetRole FNetDriver::GetRoleFor(const AActor* Actor, const FNetConnection& Conne
     return Actor == Controller || (Pawn && Pawn->GetController() == Controller) ? ROLE_AutonomousProxy : ROLE_SimulatedProxy;
 }
 
-bool FNetDriver::IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const
+bool FNetServerDriver::IsConditionMet(ELifetimeCondition Condition, const AActor* Actor, const FNetConnection& Connection, bool bInitial) const
 {
     switch (Condition)
     {
@@ -266,7 +304,7 @@ bool FNetDriver::IsConditionMet(ELifetimeCondition Condition, const AActor* Acto
 
 // ---- Receiving ----
 
-void FNetDriver::ServerReceive(FNetConnection& Connection, const TArray<uint8>& Data)
+void FNetServerDriver::ServerReceive(FNetConnection& Connection, const TArray<uint8>& Data)
 {
     TArray<FNetMessageView> Messages;
     if (!CheckPacket(Connection, Data, Messages))
@@ -282,14 +320,14 @@ void FNetDriver::ServerReceive(FNetConnection& Connection, const TArray<uint8>& 
         if (Message.Type != ENetMessage::RemoteCall)
         {
             ++Stats.DroppedMessages;
-            LogDrop("dropped a message of type %llu from a client: clients send only remote calls", static_cast<uint64>(Message.Type));
+            LogDrop("dropped a message of type %llu from a client: clients send only remote calls", static_cast<unsigned long long>(Message.Type));
             continue;
         }
         ServerReceiveCall(Connection, Data.GetData() + Message.Offset, Message.Length);
     }
 }
 
-void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length)
+void FNetServerDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payload, int32 Length)
 {
     FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerRead);
     FNetReader Reader(Payload, Length, &Map);
@@ -313,7 +351,8 @@ void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payl
     {
         ++Stats.UnknownGUIDs;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a server call for unknown net GUID %llu, subobject %llu", GUID, SubIndex);
+        LogDrop("dropped a server call for unknown net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
+            static_cast<unsigned long long>(SubIndex));
         return;
     }
     const UFunction* Function = FRepLayout::Get(Target->GetClass()).FindFunction(FunctionId);
@@ -321,19 +360,19 @@ void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payl
     {
         ++Stats.UnknownFunctions;
         ++Stats.DroppedMessages;
-        LogDrop("dropped a server call with unknown function id %llu", FunctionId);
+        LogDrop("dropped a server call with unknown function id %llu", static_cast<unsigned long long>(FunctionId));
         return;
     }
     if (!Function->HasAnyFunctionFlags(FUNC_NetServer))
     {
         ++Stats.DroppedMessages;
-        LogDrop("dropped a call of %s from a client: not a server call", 0, 0, *Function->GetName());
+        LogDrop("dropped a call of %s from a client: not a server call", *Function->GetName());
         return;
     }
     if (GetOwningConnection(Actor) != &Connection)
     {
         ++Stats.DroppedRemoteCalls;
-        LogDrop("dropped server call %s from a client that does not own the actor", 0, 0, *Function->GetName());
+        LogDrop("dropped server call %s from a client that does not own the actor", *Function->GetName());
         return;
     }
     FFunctionParams Params(*Function);
@@ -356,21 +395,21 @@ void FNetDriver::ServerReceiveCall(FNetConnection& Connection, const uint8* Payl
 
 // ---- Finding changes ----
 
-FNetworkObjectInfo* FNetDriver::FindInfo(const AActor* Actor) const
+FNetworkObjectInfo* FNetServerDriver::FindInfo(const AActor* Actor) const
 {
     FNetworkObjectInfo* const* Info = InfosByActor.Find(Actor);
     return Info ? *Info : nullptr;
 }
 
-FNetworkObjectInfo* FNetDriver::FindInfo(uint32 GUID) const
+FNetworkObjectInfo* FNetServerDriver::FindInfo(uint32 GUID) const
 {
     const auto Found = InfosByGUID.find(GUID);
     return Found == InfosByGUID.end() ? nullptr : Found->second;
 }
 
-FNetworkObjectInfo* FNetDriver::RegisterActor(AActor* Actor)
+FNetworkObjectInfo* FNetServerDriver::RegisterActor(AActor* Actor)
 {
-    check(bServer && Actor->HasAuthority() && Actor->GetWorld() == World);
+    check(Actor->HasAuthority() && Actor->GetWorld() == World);
     auto Info = std::make_unique<FNetworkObjectInfo>(NextGUID++, Actor);
     Info->Layout = &FRepLayout::Get(Actor->GetClass());
     Info->Snapshot.emplace(*Info->Layout, Actor);
@@ -392,7 +431,7 @@ FNetworkObjectInfo* FNetDriver::RegisterActor(AActor* Actor)
     return Added;
 }
 
-void FNetDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
+void FNetServerDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
 {
     for (UActorComponent* Component : Actor->GetComponents())
     {
@@ -422,7 +461,7 @@ void FNetDriver::ScanSubobjects(FNetworkObjectInfo& Info, AActor* Actor)
     }
 }
 
-bool FNetDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
+bool FNetServerDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
 {
     if (!Actor->GetComponents().IsEmpty() || !Info.Subobjects.IsEmpty())
     {
@@ -453,7 +492,7 @@ bool FNetDriver::UpdateInfo(FNetworkObjectInfo& Info, AActor* Actor)
 
 // ---- Flushing ----
 
-void FNetDriver::ConsiderActor(AActor* Actor)
+void FNetServerDriver::ConsiderActor(AActor* Actor)
 {
     if (!Actor->bReplicates || Actor->IsPendingKill() || !Actor->HasAuthority() || FindInfo(Actor))
     {
@@ -469,7 +508,7 @@ void FNetDriver::ConsiderActor(AActor* Actor)
     }
 }
 
-void FNetDriver::FindNewActors()
+void FNetServerDriver::FindNewActors()
 {
     const TArray<ULevel*>& Levels = World->GetLevels();
     LevelScans.resize(static_cast<size_t>(Levels.Num()));
@@ -510,7 +549,7 @@ void FNetDriver::FindNewActors()
     }
 }
 
-void FNetDriver::ServerFindChanges()
+void FNetServerDriver::ServerFindChanges()
 {
     FindNewActors();
     const FUObjectArray& Objects = FUObjectArray::Get();
@@ -537,20 +576,20 @@ void FNetDriver::ServerFindChanges()
     }
 }
 
-void FNetDriver::Wake(FNetworkObjectInfo& Info)
+void FNetServerDriver::Wake(FNetworkObjectInfo& Info)
 {
     Schedule[static_cast<size_t>(Info.Index)].UnchangedChecks = 0;
 }
 
-void FNetDriver::ForceNetUpdate(const AActor* Actor)
+void FNetServerDriver::ForceNetUpdate(const AActor* Actor)
 {
-    if (FNetworkObjectInfo* Info = bServer ? FindInfo(Actor) : nullptr)
+    if (FNetworkObjectInfo* Info = FindInfo(Actor))
     {
         Wake(*Info);
     }
 }
 
-void FNetDriver::ServerFlush()
+void FNetServerDriver::Flush()
 {
     ServerFindChanges();
     TArray<FNetConnection*> Open = GetClientConnections();
@@ -610,7 +649,7 @@ void FNetDriver::ServerFlush()
     }
 }
 
-void FNetDriver::WriteOpens(FNetConnection& Connection)
+void FNetServerDriver::WriteOpens(FNetConnection& Connection)
 {
     const int32 Slot = Connection.GetSlot();
     for (FNetworkObjectInfo* Info : SubobjectChanges)
@@ -641,7 +680,7 @@ void FNetDriver::WriteOpens(FNetConnection& Connection)
     }
 }
 
-void FNetDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit)
+void FNetServerDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Info, uint64 Visit)
 {
     if (Info.OpenVisit == Visit)
     {
@@ -703,7 +742,7 @@ void FNetDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInfo& Inf
     Connection.ReliablePackets.EndMessage();
 }
 
-void FNetDriver::WriteSubobjectOpen(
+void FNetServerDriver::WriteSubobjectOpen(
     FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, FReplicatedSubobject& Sub, FObjectMap& Map)
 {
     Writer.WriteUInt(static_cast<uint64>(Sub.SubIndex));
@@ -717,7 +756,7 @@ void FNetDriver::WriteSubobjectOpen(
     WriteBlock(Writer, Connection, Info, Channel, Sub.SubIndex, Handles, EBlockKind::Open, Map);
 }
 
-int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
+int32 FNetServerDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
     const TArray<int32>& Handles, EBlockKind Kind, FObjectMap& Map)
 {
     const bool bInitial = Kind != EBlockKind::Delta;
@@ -774,7 +813,7 @@ int32 FNetDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNe
     return Count;
 }
 
-void FNetDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepProperty* Rep, int32 Handle)
+void FNetServerDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepProperty* Rep, int32 Handle)
 {
     if (Rep)
     {
@@ -798,7 +837,7 @@ void FNetDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connectio
     }
 }
 
-void FNetDriver::WriteCalls(FNetConnection& Connection)
+void FNetServerDriver::WriteCalls(FNetConnection& Connection)
 {
     for (const FNetConnection::FQueuedCall& Call : Connection.QueuedCalls)
     {
@@ -817,7 +856,7 @@ void FNetDriver::WriteCalls(FNetConnection& Connection)
     Connection.QueuedCalls.Reset();
 }
 
-void FNetDriver::WriteDeltas(const TArray<FNetConnection*>& Open)
+void FNetServerDriver::WriteDeltas(const TArray<FNetConnection*>& Open)
 {
     // Actor by actor, so each actor's state is read once for every connection.
     for (FNetworkObjectInfo* Info : DirtyInfos)
@@ -852,7 +891,7 @@ void FNetDriver::WriteDeltas(const TArray<FNetConnection*>& Open)
     }
 }
 
-void FNetDriver::WriteDeferred(FNetConnection& Connection)
+void FNetServerDriver::WriteDeferred(FNetConnection& Connection)
 {
     // Values that held references the client could not resolve when they were sent.
     const TArray<uint32> Deferred = Connection.ChannelsWithDeferred;
@@ -880,7 +919,7 @@ void FNetDriver::WriteDeferred(FNetConnection& Connection)
     }
 }
 
-void FNetDriver::WriteObjectDelta(
+void FNetServerDriver::WriteObjectDelta(
     FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind)
 {
     FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerOpened);
@@ -895,7 +934,7 @@ void FNetDriver::WriteObjectDelta(
     Connection.ReliablePackets.EndMessage();
 }
 
-void FNetDriver::WriteCloses(FNetConnection& Connection)
+void FNetServerDriver::WriteCloses(FNetConnection& Connection)
 {
     const int32 Slot = Connection.GetSlot();
     for (FNetworkObjectInfo* Info : SubobjectChanges)
@@ -927,7 +966,7 @@ void FNetDriver::WriteCloses(FNetConnection& Connection)
 
 // ---- Remote calls ----
 
-void FNetDriver::ServerQueueCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params)
+void FNetServerDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFunction* Function, const void* Params)
 {
     if (Actor->GetWorld() != World || !Actor->HasAuthority())
     {

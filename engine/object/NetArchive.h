@@ -154,6 +154,8 @@ public:
 
 private:
     bool Need(int32 Count);
+    /// A byte count and that many bytes of text; more than MaxBytes is an error.
+    FString ReadText(int32 MaxBytes);
 
     const uint8* Data = nullptr;
     int32 Num = 0;

@@ -1,8 +1,8 @@
 // FRandomStream and the process-wide 15-bit generator. Sequences were worked independently with
 // the LCG formulas in Python.
 
-#include "core/math/Random.h"
 #include "core/math/RandomStream.h"
+#include "core/math/Random.h"
 #include "core/math/RotationMatrix.h"
 
 #include <gtest/gtest.h>

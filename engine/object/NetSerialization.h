@@ -13,7 +13,7 @@
 //   FVector_NetQuantizeNormal each component clamped to [-1, 1], 16 bits: round(c * 32767)
 
 #include "core/math/VectorNetQuantize.h"
-#include "net/NetArchive.h"
+#include "object/NetArchive.h"
 
 #include <concepts>
 #include <type_traits>
