@@ -84,17 +84,60 @@ FCollisionResponseContainer FCollisionResponseContainer::GetDefaultResponseConta
     return Defaults;
 }
 
+namespace
+{
+// A response table in text: an object by channel, each named by its own name or its display name.
+bool ImportResponsesJson(void* Value, const nlohmann::json& Json, const FImportContext&, FImportError& Error)
+{
+    if (!Json.is_object())
+    {
+        Error = "expected an object of channel names and responses";
+        return false;
+    }
+    FCollisionResponseContainer Responses = *static_cast<const FCollisionResponseContainer*>(Value);
+    for (const auto& [Key, ResponseJson] : Json.items())
+    {
+        int32 Found = INDEX_NONE;
+        for (int32 Channel = 0; Channel < ECC_MAX && Found == INDEX_NONE; ++Channel)
+        {
+            const ECollisionChannel Typed = static_cast<ECollisionChannel>(Channel);
+            if (Key == ChannelNames[Channel] || FCollisionChannelSettings::GetDisplayName(Typed) == FName(Key.c_str()))
+            {
+                Found = Channel;
+            }
+        }
+        std::string Message = "unknown channel '" + Key + "' (a channel is named as WorldStatic ... GameTraceChannel4, or by its display name)";
+        int64 Response = 0;
+        if (Found == INDEX_NONE || !ImportEnumJson(StaticEnum<ECollisionResponse>(), ResponseJson, Response, Message))
+        {
+            Error = Message;
+            Error.Prepend(Key);
+            return false;
+        }
+        Responses.SetResponse(static_cast<ECollisionChannel>(Found), static_cast<ECollisionResponse>(Response));
+    }
+    *static_cast<FCollisionResponseContainer*>(Value) = Responses;
+    return true;
+}
+} // namespace
+
 UScriptStruct* FCollisionResponseContainer::StaticStruct()
 {
-    static UScriptStruct* Struct = DefineStruct<FCollisionResponseContainer>(
-        "/Script/Engine", "CollisionResponseContainer", [](TStructBuilder<FCollisionResponseContainer>& B) {
-            // One field per channel, by the channel's name, so content sets a response as { "GameTraceChannel4": "ECR_Block" }.
-            for (int32 Channel = 0; Channel < ECC_MAX; ++Channel)
-            {
-                const int32 Offset = static_cast<int32>(offsetof(FCollisionResponseContainer, Responses)) + Channel;
-                B.Property(std::make_unique<TEnumProperty<uint8, ECollisionResponse>>(FName(ChannelNames[Channel]), Offset, Reflect::EditReadOnly));
-            }
-        });
+    static UScriptStruct* Struct = [] {
+        UScriptStruct* Defined = DefineStruct<FCollisionResponseContainer>(
+            "/Script/Engine", "CollisionResponseContainer", [](TStructBuilder<FCollisionResponseContainer>& B) {
+                // One field per channel, by the channel's name: { "GameTraceChannel4": "ECR_Block" }.
+                for (int32 Channel = 0; Channel < ECC_MAX; ++Channel)
+                {
+                    const int32 Offset = static_cast<int32>(offsetof(FCollisionResponseContainer, Responses)) + Channel;
+                    B.Property(
+                        std::make_unique<TEnumProperty<uint8, ECollisionResponse>>(FName(ChannelNames[Channel]), Offset, Reflect::EditReadOnly));
+                }
+            });
+        // Read also by display name; written field by field.
+        Defined->SetJsonForm(&ImportResponsesJson, nullptr);
+        return Defined;
+    }();
     return Struct;
 }
 

@@ -77,6 +77,10 @@ TEST_F(FLevelLoaderTest, HostileLevelFilesAreRefusedWithFileAndLine)
          "\"class\": \"StaticMeshComponent\",\n\"properties\": {\"BodyInstance\": {\n\"CollisionResponses\": {\n\"Pawn\": 3}}}}]}]}",
             "level.json:5: actor 'M', component 'StaticMeshComponent0', property 'BodyInstance': CollisionResponses: Pawn: expected a value "
             "name of ECollisionResponse (FBodyInstance)"},
+        {"{\"actors\": [{\"class\": \"StaticMeshActor\", \"name\": \"M\", \"components\": [{\"name\": \"StaticMeshComponent0\", "
+         "\"class\": \"StaticMeshComponent\", \"properties\": {\"BodyInstance\": {\"CollisionResponses\": {\"Fish\": \"ECR_Block\"}}}}]}]}",
+            "level.json:1: actor 'M', component 'StaticMeshComponent0', property 'BodyInstance': CollisionResponses: Fish: unknown channel 'Fish' (a "
+            "channel is named as WorldStatic ... GameTraceChannel4, or by its display name) (FBodyInstance)"},
     };
     for (const FCase& Case : Cases)
     {
@@ -96,7 +100,10 @@ TEST_F(FLevelLoaderTest, AChannelsDefaultResponseFromTheLevelIsHonouredByTraces)
         "ECC_GameTraceChannel3": { "defaultResponse": "ECR_Overlap" } } },
       "actors": [ { "class": "StaticMeshActor", "name": "Rock", "location": [500, 0, 0],
         "components": [ { "name": "StaticMeshComponent0", "class": "StaticMeshComponent",
-          "properties": { "StaticMesh": "box.obj", "BodyInstance": { "CollisionResponses": { "Pawn": "ECR_Ignore" } } } } ] } ] })";
+          "properties": { "StaticMesh": "box.obj", "BodyInstance": { "CollisionResponses": { "Pawn": "ECR_Ignore" } } } } ] },
+        { "class": "StaticMeshActor", "name": "Reef", "location": [0, 500, 0],
+        "components": [ { "name": "StaticMeshComponent0", "class": "StaticMeshComponent",
+          "properties": { "StaticMesh": "box.obj", "BodyInstance": { "CollisionResponses": { "FishObstacle": "ECR_Block" } } } } ] } ] })";
     FLevelLoader Loader;
     FLevelError Error;
     ASSERT_TRUE(Loader.Load(Write("channels.json", Level), Error)) << Error.Format("channels.json");
@@ -112,6 +119,8 @@ TEST_F(FLevelLoaderTest, AChannelsDefaultResponseFromTheLevelIsHonouredByTraces)
     EXPECT_FALSE(World->LineTraceMultiByChannel(Hits, Start, End, ECC_GameTraceChannel3));
     EXPECT_EQ(Hits.Num(), 1) << "the channel's default is Overlap";
     EXPECT_FALSE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Pawn)) << "the level set Pawn to Ignore";
+    // The reef's table names the channel by its display name.
+    EXPECT_TRUE(World->LineTraceSingleByChannel(Hit, Start, FVector(0.f, 1000.f, 0.f), ECC_GameTraceChannel4));
 }
 
 TEST_F(FLevelLoaderTest, TexturesOfOneLoadStayWithinTheirMemoryLimit)
