@@ -27,7 +27,7 @@ void ForEachComponentSnapshot(const TArray<UActorComponent*>& Components, TVisit
         }
         return;
     }
-    UActorComponent* Inline[InlineCount];
+    UActorComponent* Inline[InlineCount] = {};
     const int32 Count = Components.Num();
     for (int32 Index = 0; Index < Count; ++Index)
     {
