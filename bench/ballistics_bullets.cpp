@@ -24,7 +24,7 @@
 /// operator new calls so far (bench/ballistics_allocations.cpp).
 int64 HeapAllocations();
 
-/// A bullet class as content makes one: the defaults, and a root to move.
+/// A bullet class as content makes one, with the defaults.
 class ABenchBullet : public ALXBullet
 {
 public:
@@ -34,7 +34,7 @@ public:
         static UClass* Class = DefineClass<ABenchBullet>("/Script/BallisticsBench", "BenchBullet", CLASS_None, [](TClassBuilder<ABenchBullet>&) {});
         return Class;
     }
-    ABenchBullet() { SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root")); }
+    ABenchBullet() = default;
 };
 
 namespace

@@ -140,8 +140,10 @@ UClass* ALXBullet::StaticClass()
 ALXBullet::ALXBullet()
 {
     PrimaryActorTick.bCanEverTick = true;
-    PrimaryActorTick.TickGroup = TG_PrePhysics;
+    SetTickGroup(TG_PrePhysics);
     SetActorEnableCollision(false);
+    // Content classes cannot add components, so the bullet brings the root it moves.
+    SetRootComponent(CreateDefaultSubobject<USceneComponent>("DefaultSceneRoot"));
 }
 
 ALXBullet::~ALXBullet() = default;

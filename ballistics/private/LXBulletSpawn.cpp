@@ -143,7 +143,7 @@ ALXBullet* ALXBullet::SpawnOrRecycle(
     }
     Bullet->RandomStream.Initialize(FMath::Rand());
     Bullet->Velocity = NewVelocity;
-    World->FinishSpawningActor(Bullet, SpawnTransform);
+    UGameplayStatics::FinishSpawningActor(Bullet, SpawnTransform);
     if (Bullet->DebugPooling)
     {
         PoolMessage(0, FColor::Orange, FString("Spawning new bullet"));

@@ -1,7 +1,7 @@
 #include "LXBullet.h"
 
-#include "core/math/RotationMatrix.h"
 #include "world/GameplayStatics.h"
+#include "world/SceneComponent.h"
 #include "world/World.h"
 
 void ALXBullet::BeginPlay()
@@ -63,12 +63,13 @@ void ALXBullet::Tick(float DeltaSeconds)
     }
 }
 
-void ALXBullet::TraceLoop(float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
+void ALXBullet::TraceLoop(FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
 {
     int32 Budget = MaxTracesPerStep;
     do
     {
-        Time = TraceStep(GetActorLocation(), PreviousVelocity, Time, Channel);
+        Time = TraceStep(Start, PreviousVelocity, Time, Channel);
+        Start = GetActorLocation();
         PreviousVelocity = Velocity;
         --Budget;
         if (Time <= 0.f)
@@ -84,10 +85,11 @@ void ALXBullet::Step(float DeltaTime)
     bool bTrajectoryChanged = false;
     if (Retrace && bRetracePending)
     {
-        SetActorLocation(RetraceStart, false, nullptr, ETeleportType::None);
+        // The bullet goes back along its last segment; every outcome of the trace places it, so
+        // it is not moved to the segment's start first.
         Velocity = RetraceVelocity;
-        TraceLoop(
-            RetraceTime, RetracePreviousVelocity, RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(), bTrajectoryChanged);
+        TraceLoop(RetraceStart, RetraceTime, RetracePreviousVelocity, RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(),
+            bTrajectoryChanged);
     }
     bRetracePending = false;
 
@@ -95,7 +97,7 @@ void ALXBullet::Step(float DeltaTime)
     {
         const FVector PreviousVelocity = Velocity;
         Velocity = UpdateVelocity(GetWorld(), GetActorLocation(), PreviousVelocity, DeltaTime);
-        TraceLoop(DeltaTime, PreviousVelocity, TraceChannel.GetValue(), bTrajectoryChanged);
+        TraceLoop(GetActorLocation(), DeltaTime, PreviousVelocity, TraceChannel.GetValue(), bTrajectoryChanged);
     }
 
     if (bTrajectoryChanged)
@@ -122,10 +124,22 @@ void ALXBullet::Step(float DeltaTime)
 
     if (RotateActor)
     {
-        FRotator Facing = FRotationMatrix::MakeFromX(Velocity).Rotator();
-        Facing.Roll = GetActorRotation().Roll;
-        SetActorRotation(Facing, ETeleportType::None);
+        FaceVelocity();
     }
+}
+
+void ALXBullet::FaceVelocity()
+{
+    // Pitch and yaw of the rotation whose X axis is the velocity; the roll stays.
+    const USceneComponent* Root = GetRootComponent();
+    const float Roll = Root && !Root->GetAttachParent() ? Root->GetRelativeRotation().Roll : GetActorRotation().Roll;
+    FRotator Facing(0.f, 0.f, Roll);
+    if (!Velocity.IsNearlyZero(0.f))
+    {
+        Facing.Yaw = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Y, Velocity.X));
+        Facing.Pitch = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Z, FMath::Sqrt(Velocity.X * Velocity.X + Velocity.Y * Velocity.Y)));
+    }
+    SetActorRotation(Facing, ETeleportType::None);
 }
 
 void ALXBullet::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)

@@ -200,7 +200,10 @@ float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity
             RetraceVelocity = Velocity;
             bRetracePending = true;
         }
-        SetActorLocation(End, false, nullptr, ETeleportType::None);
+        if (GetActorLocation() != End)
+        {
+            SetActorLocation(End, false, nullptr, ETeleportType::None);
+        }
         OnTrace(Start, GetActorLocation());
         if (DebugEnabled)
         {

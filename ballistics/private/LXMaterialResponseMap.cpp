@@ -72,8 +72,8 @@ void FLXMaterialResponseMapEntry::ApplyTo(FLXImpactResponse& Response) const
 
 UClass* ULXMaterialResponseMap::StaticClass()
 {
-    static UClass* Class = DefineClass<ULXMaterialResponseMap>(
-        Package, "LXMaterialResponseMap", CLASS_None, [](TClassBuilder<ULXMaterialResponseMap>&) {});
+    static UClass* Class = DefineClass<ULXMaterialResponseMap>(Package, "LXMaterialResponseMap", CLASS_None,
+        [](TClassBuilder<ULXMaterialResponseMap>& B) { B.Property("Map", &ULXMaterialResponseMap::Map, Reflect::EditOnly); });
     return Class;
 }
 

@@ -255,7 +255,9 @@ private:
     /// Both velocity-change calls share this body.
     void ApplyVelocityChange(const FVector_NetQuantize& NewLocation, const FVector& NewVelocity);
     /// The trace loop of a step: traces until no time is left or the budget is spent.
-    void TraceLoop(float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged);
+    void TraceLoop(FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged);
+    /// Turns the actor along Velocity, keeping its roll.
+    void FaceVelocity();
 
     TArray<TWeakObjectPtr<ALXBullet>> Pooled; // the pool of the class, on its default object
     bool bFlying = false;                     // in flight on this machine

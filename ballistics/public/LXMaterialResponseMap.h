@@ -4,7 +4,7 @@
 // material to an entry that adjusts a bullet's penetration and ricochet settings.
 
 #include "core/Map.h"
-#include "object/Object.h"
+#include "object/DataAsset.h"
 #include "object/Reflection.h"
 
 class UPhysicalMaterial;
@@ -64,10 +64,10 @@ struct FLXMaterialResponseMapEntry
     void ApplyTo(FLXImpactResponse& Response) const;
 };
 
-class ULXMaterialResponseMap : public UObject
+class ULXMaterialResponseMap : public UDataAsset
 {
 public:
-    using Super = UObject;
+    using Super = UDataAsset;
     static UClass* StaticClass(); // reflected class "LXMaterialResponseMap"
 
     ULXMaterialResponseMap();

@@ -173,15 +173,20 @@ void UClass::ApplyContentDefaults(UObject* Object) const
 
 UFunction* UClass::FindFunctionByName(const FName& FunctionName) const
 {
-    for (const UClass* Class = this; Class; Class = Class->GetSuperClass())
+    // Classes are complete once defined (a parent is defined before its children), so an answer,
+    // found or not, holds for good.
+    if (const auto Known = FunctionLookups.find(FunctionName); Known != FunctionLookups.end())
+    {
+        return Known->second;
+    }
+    UFunction* Result = nullptr;
+    for (const UClass* Class = this; Class && !Result; Class = Class->GetSuperClass())
     {
         const auto Found = Class->FunctionsByName.find(FunctionName);
-        if (Found != Class->FunctionsByName.end())
-        {
-            return Found->second;
-        }
+        Result = Found != Class->FunctionsByName.end() ? Found->second : nullptr;
     }
-    return nullptr;
+    FunctionLookups.emplace(FunctionName, Result);
+    return Result;
 }
 
 UFunction& UClass::AddFunction(std::unique_ptr<UFunction> Function)
@@ -190,6 +195,7 @@ UFunction& UClass::AddFunction(std::unique_ptr<UFunction> Function)
     UFunction* Added = Function.get();
     OwnFunctions.push_back(std::move(Function));
     FunctionsByName.emplace(Added->GetFName(), Added);
+    FunctionLookups.erase(Added->GetFName());
     return *Added;
 }
 

@@ -257,6 +257,7 @@ private:
     mutable UObject* DefaultObject = nullptr;
     std::vector<std::unique_ptr<UFunction>> OwnFunctions;
     std::unordered_map<FName, UFunction*> FunctionsByName;
+    mutable std::unordered_map<FName, UFunction*> FunctionLookups; // FindFunctionByName's answers, parents' included
     mutable std::vector<FProperty*> ReferenceProperties;
     mutable bool bReferencePropertiesBuilt = false;
     std::unique_ptr<FContentDefaults> ContentDefaults;

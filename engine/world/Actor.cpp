@@ -9,6 +9,37 @@
 #include "world/SceneComponent.h"
 #include "world/World.h"
 
+namespace
+{
+/// Calls Visit on each component of a copy of Components, as a visit may add or destroy some;
+/// the copy lives on the stack for the usual handful, so pooled actors begin and end play
+/// without allocating.
+template <typename TVisit>
+void ForEachComponentSnapshot(const TArray<UActorComponent*>& Components, TVisit Visit)
+{
+    constexpr int32 InlineCount = 16;
+    if (Components.Num() > InlineCount)
+    {
+        const TArray<UActorComponent*> Copy = Components;
+        for (UActorComponent* Component : Copy)
+        {
+            Visit(Component);
+        }
+        return;
+    }
+    UActorComponent* Inline[InlineCount] = {};
+    const int32 Count = Components.Num();
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        Inline[Index] = Components[Index];
+    }
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        Visit(Inline[Index]);
+    }
+}
+} // namespace
+
 UClass* AActor::StaticClass()
 {
     static UClass* Class = DefineClass<AActor>("/Script/Engine", "Actor", CLASS_None, [](TClassBuilder<AActor>& B) {
@@ -434,14 +465,12 @@ void AActor::PostInitializeComponents()
 void AActor::BeginPlay()
 {
     SetLifeSpan(InitialLifeSpan);
-    const TArray<UActorComponent*> Components = OwnedComponents;
-    for (UActorComponent* Component : Components)
-    {
+    ForEachComponentSnapshot(OwnedComponents, [](UActorComponent* Component) {
         if (Component->IsRegistered() && !Component->HasBegunPlay() && !Component->IsPendingKill())
         {
             Component->BeginPlay();
         }
-    }
+    });
     ReceiveBeginPlay();
     bActorHasBegunPlay = true;
 }
@@ -451,14 +480,12 @@ void AActor::EndPlay(EEndPlayReason::Type EndPlayReason)
     // Cleared first, so an actor taken out of play and reused runs BeginPlay again.
     bActorHasBegunPlay = false;
     ReceiveEndPlay(EndPlayReason);
-    const TArray<UActorComponent*> Components = OwnedComponents;
-    for (UActorComponent* Component : Components)
-    {
+    ForEachComponentSnapshot(OwnedComponents, [EndPlayReason](UActorComponent* Component) {
         if (Component->HasBegunPlay())
         {
             Component->EndPlay(EndPlayReason);
         }
-    }
+    });
 }
 
 void AActor::Tick(float DeltaSeconds)

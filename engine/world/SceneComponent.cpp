@@ -42,6 +42,19 @@ void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETelepo
 
 void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport)
 {
+    // A move of an unattached component that keeps its rotation and scale changes the location
+    // alone; the stored rotation needs no round trip through its angles.
+    if (!AttachParent && NewWorld.GetRotation() == ComponentToWorld.GetRotation() && NewWorld.GetScale3D() == ComponentToWorld.GetScale3D())
+    {
+        RelativeLocation = NewWorld.GetLocation();
+        ComponentToWorld.SetLocation(RelativeLocation);
+        OnUpdateTransform(EUpdateTransformFlags::None, Teleport);
+        for (USceneComponent* Child : AttachChildren)
+        {
+            Child->UpdateComponentToWorld(EUpdateTransformFlags::PropagateFromParent, Teleport);
+        }
+        return;
+    }
     const FTransform Relative = AttachParent ? NewWorld.GetRelativeTransform(AttachParent->GetComponentTransform()) : NewWorld;
     RelativeLocation = Relative.GetLocation();
     RelativeRotation = Relative.Rotator();

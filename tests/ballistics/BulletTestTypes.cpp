@@ -20,10 +20,7 @@ UClass* ATestBullet::StaticClass()
     return Class;
 }
 
-ATestBullet::ATestBullet()
-{
-    SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
-}
+ATestBullet::ATestBullet() = default;
 
 void ATestBullet::BeginPlay()
 {

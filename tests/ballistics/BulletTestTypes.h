@@ -1,7 +1,7 @@
 #pragma once
 
-// Bullet classes for the ballistics tests, as content would derive them: a root to move,
-// a log of the events raised, and a class with other defaults.
+// Bullet classes for the ballistics tests, as content would derive them: a log of the events
+// raised, and a class with other defaults.
 
 #include "LXBullet.h"
 #include "world/SceneComponent.h"
