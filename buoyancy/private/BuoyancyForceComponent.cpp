@@ -9,7 +9,6 @@
 #include "world/PhysicsVolume.h"
 #include "world/PrimitiveComponent.h"
 #include "world/SkeletalMeshComponent.h"
-#include "world/World.h"
 
 namespace
 {
@@ -35,8 +34,8 @@ float ClampImmersion(float K)
 /// Gravity Z of the physics volume Component is in, cm/s².
 float VolumeGravityZ(const USceneComponent& Component)
 {
-    const UWorld* World = Component.GetWorld();
-    return World ? World->GetDefaultPhysicsVolume()->GetGravityZ() : 0.f;
+    const APhysicsVolume* Volume = Component.GetPhysicsVolume();
+    return Volume ? Volume->GetGravityZ() : 0.f;
 }
 } // namespace
 
@@ -77,6 +76,7 @@ UClass* UBuoyancyForceComponent::StaticClass()
         B.Property("StayUprightDesiredRotation", &C::StayUprightDesiredRotation, Reflect::EditAdvanced);
         B.Property("EnableWaveForces", &C::EnableWaveForces, Reflect::EditAdvanced);
         B.Property("WaveForceMultiplier", &C::WaveForceMultiplier, Reflect::EditAdvanced);
+        B.Property("TickGroup", &C::TickGroup, Reflect::EditAdvanced);
     });
     return Class;
 }

@@ -6,7 +6,6 @@
 #include "physics/BodyInstance.h"
 #include "world/DebugDraw.h"
 #include "world/PhysicsVolume.h"
-#include "world/World.h"
 
 namespace
 {
@@ -25,8 +24,8 @@ float ClampImmersion(float K)
 /// Gravity Z of the physics volume Component is in, cm/s².
 float VolumeGravityZ(const USceneComponent& Component)
 {
-    const UWorld* World = Component.GetWorld();
-    return World ? World->GetDefaultPhysicsVolume()->GetGravityZ() : 0.f;
+    const APhysicsVolume* Volume = Component.GetPhysicsVolume();
+    return Volume ? Volume->GetGravityZ() : 0.f;
 }
 } // namespace
 

@@ -100,6 +100,8 @@ TEST(BuoyancyForceTest, InitialisationFindsTheOceanAndTicksBeforePhysics)
     EXPECT_FLOAT_EQ(Box.Buoyancy->TestPointRadius, 15.f);
     EXPECT_EQ(Box.Buoyancy->PrimaryComponentTick.TickGroup, TG_PrePhysics);
     EXPECT_TRUE(Box.Buoyancy->IsActive());
+    // Content can set TickGroup; it is read only by the constructor.
+    EXPECT_NE(UBuoyancyForceComponent::StaticClass()->FindPropertyByName(FName("TickGroup")), nullptr);
 }
 
 TEST(BuoyancyForceTest, BoneOneRadiusUnderWaterLiftsByItsOwnDensityAndTheLastOverrideWins)
