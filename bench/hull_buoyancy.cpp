@@ -1,6 +1,7 @@
 // One triangle-buoyancy tick of a hull of 10,000 triangles floating half submerged on the
 // default sea, against the 20 wave queries of its water grid (the same points, the same
-// query). The triangles are given to the component once, before timing. The two also run
+// query). The component reads the triangles from the mesh's render data once, at its
+// initialisation, before timing. The two also run
 // in turn within each iteration of one benchmark, so that the machine's load meets both
 // alike; the medians of the tick, of the queries and of tick / queries are printed
 // (targets: at most 1 ms per tick, at most 3 times the queries).
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -85,16 +85,6 @@ void BuildScene()
     GHull = NewObject<UAdvancedBuoyancyComponent>(Actor);
     GHull->SetupAttachment(Mesh);
     Actor->FinishSpawning(Where);
-
-    TArray<uint8> Positions;
-    Positions.SetNum(Vertices.Num() * static_cast<int32>(sizeof(FVector)));
-    std::memcpy(Positions.GetData(), Vertices.GetData(), Positions.Num());
-    TArray<uint16> Indices16;
-    for (uint32 Index : Indices)
-    {
-        Indices16.Add(static_cast<uint16>(Index));
-    }
-    GHull->AppendMeshTriangles(Indices16, Positions, static_cast<int32>(sizeof(FVector)), Indices.Num() / 3);
 
     GHull->TickComponent(Frame, LEVELTICK_All, nullptr);
     for (const FVector& Point : GHull->AdvancedGridHeight)

@@ -4,9 +4,13 @@
 #include "TriangleGeometry.h"
 #include "object/Reflection.h"
 #include "physics/BodyInstance.h"
+#include "render/DynamicRHI.h"
+#include "render/RenderingThread.h"
+#include "render/StaticMeshResources.h"
 #include "world/ActorIterator.h"
 #include "world/DebugDraw.h"
 #include "world/Engine.h"
+#include "world/StaticMesh.h"
 #include "world/StaticMeshComponent.h"
 #include "world/World.h"
 
@@ -106,6 +110,7 @@ UClass* UAdvancedBuoyancyComponent::StaticClass()
         B.Property("Gravity", &This::Gravity, Reflect::Edit);
         B.Property("MeshDensity", &This::MeshDensity, Reflect::Edit);
         B.Property("BuoyantMesh", &This::BuoyantMesh, Reflect::Edit);
+        B.Property("MeshTransform", &This::MeshTransform, Reflect::Edit);
         B.Property("FalseVolume", &This::FalseVolume, Reflect::Edit);
         B.Property("BuoyancyReductionCoefficient", &This::BuoyancyReductionCoefficient, Reflect::Edit);
         B.Property("BuoyancyPitchReductionCoefficient", &This::BuoyancyPitchReductionCoefficient, Reflect::Edit);
@@ -156,6 +161,10 @@ void UAdvancedBuoyancyComponent::InitializeComponent()
         return;
     }
     BuoyantMesh->GetLocalBounds(LocalBoundsMin, LocalBoundsMax);
+    if (BuoyantMesh->LODData.IsEmpty())
+    {
+        BuoyantMesh->SetLODDataCount(1, 0);
+    }
     ReadMeshTriangles();
     WaterWeight = -(Gravity * WaterDensity * 1e-6f);
 }
@@ -181,7 +190,45 @@ bool UAdvancedBuoyancyComponent::FindMesh()
 
 void UAdvancedBuoyancyComponent::ReadMeshTriangles()
 {
-    // A mesh without render data has no level of detail to read: no triangles.
+    // A mesh without render data or levels of detail gives no triangles.
+    const UStaticMesh* Mesh = BuoyantMesh->GetStaticMesh();
+    if (Mesh->GetNumLODs() == 0)
+    {
+        return;
+    }
+    const FStaticMeshLODResources& LOD = Mesh->RenderData->LODResources.Last();
+    FIndexBufferRHIRef IndexBuffer = LOD.IndexBuffer.IndexBufferRHI;
+    FVertexBufferRHIRef PositionBuffer = LOD.VertexBuffers.PositionVertexBuffer.VertexBufferRHI;
+    // Indices are read 16 bits wide: a level of detail with 32-bit indices gives no triangles.
+    if (!IndexBuffer || !PositionBuffer || IndexBuffer->GetStride() != sizeof(uint16))
+    {
+        return;
+    }
+    const int32 NumTriangles = LOD.GetNumTriangles();
+    const int32 Stride = static_cast<int32>(LOD.VertexBuffers.PositionVertexBuffer.GetStride());
+    TArray<uint16> Indices;
+    Indices.SetNum(static_cast<int32>(IndexBuffer->GetSize() / sizeof(uint16)));
+    TArray<uint8> Positions;
+    Positions.SetNum(static_cast<int32>(PositionBuffer->GetSize()));
+    // The game thread waits for the copy below, so the command may write into the arrays.
+    ENQUEUE_RENDER_COMMAND(CopyBuoyancyTriangles)
+    ([IndexBuffer, PositionBuffer, IndexCopy = Indices.GetData(), PositionCopy = Positions.GetData()](FRHICommandListImmediate&) {
+        const void* IndexData = GDynamicRHI->RHILockIndexBuffer(IndexBuffer.get(), 0, IndexBuffer->GetSize(), RLM_ReadOnly);
+        const void* PositionData = GDynamicRHI->RHILockVertexBuffer(PositionBuffer.get(), 0, PositionBuffer->GetSize(), RLM_ReadOnly);
+        std::memcpy(IndexCopy, IndexData, IndexBuffer->GetSize());
+        std::memcpy(PositionCopy, PositionData, PositionBuffer->GetSize());
+        GDynamicRHI->RHIUnlockIndexBuffer(IndexBuffer.get());
+        GDynamicRHI->RHIUnlockVertexBuffer(PositionBuffer.get());
+    });
+    FlushRenderingCommands(false);
+    if (!BuoyantMesh || !BuoyantMesh->GetStaticMesh())
+    {
+        const AActor* Owner = GetOwner();
+        const FString Name = Owner ? Owner->GetName() : FString();
+        ShowMeshMessage(Name + FString(": Where did the mesh go?!"), 1.f);
+        return;
+    }
+    AppendMeshTriangles(Indices, Positions, Stride, NumTriangles);
 }
 
 void UAdvancedBuoyancyComponent::AppendMeshTriangles(const TArray<uint16>& Indices, const TArray<uint8>& Positions, int32 Stride, int32 NumTriangles)

@@ -40,6 +40,7 @@ public:
     float Gravity = 0.f;                                   // cm/s², the world's gravity Z from initialisation
     float MeshDensity = 800.f;                             // kg/m³; no force reads it
     UStaticMeshComponent* BuoyantMesh = nullptr;           // the floating mesh and its body; null: the attach parent
+    FTransform MeshTransform;                              // BuoyantMesh's world transform as last copied by the pass
     float FalseVolume = 0.f;                               // cm², reference area of the slam; the read-back adds the mesh area
     float BuoyancyReductionCoefficient = 0.f;              // fraction taken off the vertical hydrostatic force
     float BuoyancyPitchReductionCoefficient = 0.f;         // fore-aft reduction of the vertical hydrostatic force
@@ -90,7 +91,6 @@ public:
     float GetWaterWeight() const { return WaterWeight; }
 
     // ---- Run-time state (not reflected) ----
-    FTransform MeshTransform;                     // BuoyantMesh's world transform as last copied by the pass
     TArray<std::array<FVector, 3>> MeshTriangles; // three corners per mesh triangle, mesh space (cm, unscaled)
     FVector LocalBoundsMin = FVector::ZeroVector; // mesh space, cm
     FVector LocalBoundsMax = FVector::ZeroVector; // mesh space, cm

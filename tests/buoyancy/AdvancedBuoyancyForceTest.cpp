@@ -23,7 +23,10 @@ public:
     explicit FProbe(float InMass = 1.f, bool bTick = false) : Mass(InMass)
     {
         SpawnFlatSea(World);
-        Hull = SpawnHull(World.Get(), StaticMeshBuilder::CreateBox(World.Get(), FVector(100.f, 100.f, 50.f)), FTransform::Identity, [&](FHull& H) {
+        // A box body without render triangles: the component has only what a test gives it.
+        UStaticMesh* Box = StaticMeshBuilder::CreateBox(World.Get(), FVector(100.f, 100.f, 50.f));
+        Box->ReleaseResources();
+        Hull = SpawnHull(World.Get(), Box, FTransform::Identity, [&](FHull& H) {
             FBodyInstance& Body = H.Mesh->BodyInstance;
             Body.bSimulatePhysics = true;
             Body.bEnableGravity = false;
@@ -236,7 +239,6 @@ FHull SpawnBoxHull(FTestWorld& World, const FTransform& Where)
         // turns the velocity over within one 60 Hz step.
         H.Buoyancy->ViscousDragCoefficient = 0.002f;
     });
-    FeedMeshTriangles(*Hull.Buoyancy, *Mesh);
     return Hull;
 }
 

@@ -111,6 +111,61 @@ TEST(AdvancedBuoyancyReadBackTest, TrianglesFromIndexAndPositionCopiesSkipIndice
     EXPECT_EQ(Buoyancy->MeshTriangles.Num(), 3);
 }
 
+TEST(AdvancedBuoyancyReadBackTest, InitialisationReadsTheLastLevelOfDetail)
+{
+    FTestWorld World;
+    SpawnFlatSea(World);
+    UStaticMesh* Box = StaticMeshBuilder::CreateBox(World.Get(), FVector(200.f, 100.f, 50.f));
+    FHull Hull = SpawnHull(World.Get(), Box);
+    UAdvancedBuoyancyComponent& B = *Hull.Buoyancy;
+    ASSERT_EQ(B.MeshTriangles.Num(), 12);
+    // Two faces of 400 × 200, two of 400 × 100, two of 200 × 100.
+    EXPECT_NEAR(B.FalseVolume, 280000.f, 1.f);
+    EXPECT_EQ(B.TriSizes.Num(), 12);
+    ASSERT_EQ(B.TriSubmergedArea.Num(), 12);
+    for (float Area : B.TriSubmergedArea)
+    {
+        EXPECT_EQ(Area, 0.f);
+    }
+    EXPECT_EQ(Hull.Mesh->LODData.Num(), 1);
+    const FCookedTriangleMesh& Cooked = Box->GetBodySetup()->TriMeshes[0];
+    for (int32 Corner = 0; Corner < 3; ++Corner)
+    {
+        EXPECT_EQ(B.MeshTriangles[5][Corner], Cooked.GetVertexArray()[Cooked.GetIndex(5, Corner)]) << Corner;
+    }
+    // A second initialisation reads them again.
+    B.InitializeComponent();
+    EXPECT_EQ(B.MeshTriangles.Num(), 24);
+    EXPECT_NEAR(B.FalseVolume, 560000.f, 2.f);
+
+    // A coarser level of detail is the one read: one triangle of 600 cm².
+    UStaticMesh* Detailed = StaticMeshBuilder::CreateBox(World.Get(), FVector(50.f));
+    StaticMeshBuilder::AddRenderLOD(Detailed, {FVector(0.f), FVector(30.f, 0.f, 0.f), FVector(0.f, 40.f, 0.f)}, {0, 1, 2});
+    FHull Coarse = SpawnHull(World.Get(), Detailed, FTransform(FVector(1000.f, 0.f, 0.f)));
+    ASSERT_EQ(Coarse.Buoyancy->MeshTriangles.Num(), 1);
+    EXPECT_NEAR(Coarse.Buoyancy->FalseVolume, 600.f, 1e-2f);
+}
+
+TEST(AdvancedBuoyancyReadBackTest, NoRenderDataOr32BitIndicesGiveNoTriangles)
+{
+    FTestWorld World;
+    SpawnFlatSea(World);
+    UStaticMesh* Bare = NewObject<UStaticMesh>(World.Get());
+    FHull NoData = SpawnHull(World.Get(), Bare);
+    EXPECT_EQ(NoData.Buoyancy->MeshTriangles.Num(), 0);
+    EXPECT_NEAR(NoData.Buoyancy->GetWaterWeight(), 1.0045f, 1e-6f); // the initialisation went through
+
+    // A last level of detail whose indices need 32 bits.
+    UStaticMesh* Wide = StaticMeshBuilder::CreateBox(World.Get(), FVector(50.f));
+    TArray<FVector> Vertices;
+    Vertices.SetNum(65537);
+    Vertices[1] = FVector(30.f, 0.f, 0.f);
+    Vertices[65536] = FVector(0.f, 40.f, 0.f);
+    StaticMeshBuilder::AddRenderLOD(Wide, Vertices, {0, 1, 65536});
+    FHull WideHull = SpawnHull(World.Get(), Wide, FTransform(FVector(1000.f, 0.f, 0.f)));
+    EXPECT_EQ(WideHull.Buoyancy->MeshTriangles.Num(), 0);
+}
+
 TEST_F(FFlatHullTest, WaterlineCutCountsPiecesAndAreas)
 {
     struct FCase

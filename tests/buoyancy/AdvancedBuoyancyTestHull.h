@@ -41,21 +41,6 @@ inline void FeedTriangles(UAdvancedBuoyancyComponent& Buoyancy, const TArray<FVe
     Buoyancy.AppendMeshTriangles(Indices16, Positions, Stride, Indices.Num() / 3);
 }
 
-/// The mesh's own triangles, from its triangle data.
-inline void FeedMeshTriangles(UAdvancedBuoyancyComponent& Buoyancy, const UStaticMesh& Mesh)
-{
-    const FCookedTriangleMesh& Cooked = Mesh.GetBodySetup()->TriMeshes[0];
-    TArray<uint32> Indices;
-    for (int32 Triangle = 0; Triangle < Cooked.GetNbTriangles(); ++Triangle)
-    {
-        for (int32 Corner = 0; Corner < 3; ++Corner)
-        {
-            Indices.Add(Cooked.GetIndex(Triangle, Corner));
-        }
-    }
-    FeedTriangles(Buoyancy, Cooked.GetVertexArray(), Indices);
-}
-
 /// A static mesh actor at Where showing Mesh, with a buoyancy component attached to it;
 /// Setup runs on both before they register.
 template <typename TSetup>
