@@ -96,6 +96,13 @@ private:
     std::map<std::string, FDefinition> ByName;
     std::map<std::string, UClass*> Done;
     std::vector<UClass*> Created;
+    /// Classes created by this list whose values are still to be applied, parents first.
+    struct FPendingValues
+    {
+        UClass* Class = nullptr;
+        const FDefinition* Definition = nullptr;
+    };
+    std::vector<FPendingValues> PendingValues;
 };
 
 bool FDefiner::Read(const FJson& Definitions)
@@ -144,10 +151,20 @@ bool FDefiner::Read(const FJson& Definitions)
 
 bool FDefiner::DefineAll()
 {
+    // Every class of the list exists before any values are read, so that values may name
+    // classes of the same list (a prey naming its predator and the predator its prey).
     for (auto& [Name, Definition] : ByName)
     {
         std::vector<std::string> Chain;
         if (!Define(Definition, Chain))
+        {
+            return false;
+        }
+    }
+    // Parents were created before their children, so their values are applied first.
+    for (const FPendingValues& Pending : PendingValues)
+    {
+        if (!ApplyValues(*Pending.Class, *Pending.Class->GetSuperClass(), *Pending.Definition))
         {
             return false;
         }
@@ -212,19 +229,12 @@ UClass* FDefiner::Define(FDefinition& Definition, std::vector<std::string>& Chai
     auto* Class = new UClass(FName(Definition.Name.c_str()), FString(ContentPackage), Parent, CLASS_Content, Parent->GetConstructor());
     AllContentClasses().push_back(Class);
     auto Defaults = std::make_unique<UClass::FContentDefaults>();
-    if (const UClass::FContentDefaults* Inherited = Parent->GetContentDefaults())
-    {
-        *Defaults = *Inherited;
-    }
     Defaults->Definition = Text;
     Class->SetContentDefaults(std::move(Defaults));
     FTypeRegistry::Get().Register(Class);
     Created.push_back(Class);
     Done[Definition.Name] = Class;
-    if (!ApplyValues(*Class, *Parent, Definition))
-    {
-        return nullptr;
-    }
+    PendingValues.push_back({Class, &Definition});
     return Class;
 }
 
@@ -233,7 +243,12 @@ bool FDefiner::ApplyValues(UClass& Class, UClass& Parent, const FDefinition& Def
     // The class default object: the native constructor, the parent's content values, then its own.
     UObject* Default = Class.GetDefaultObject();
     Parent.ApplyContentDefaults(Default);
-    UClass::FContentDefaults Defaults = *Class.GetContentDefaults();
+    UClass::FContentDefaults Defaults;
+    if (const UClass::FContentDefaults* Inherited = Parent.GetContentDefaults())
+    {
+        Defaults = *Inherited;
+    }
+    Defaults.Definition = Class.GetContentDefaults()->Definition;
     const auto AddUnique = [](std::vector<const FProperty*>& Into, const std::vector<const FProperty*>& Set) {
         for (const FProperty* Property : Set)
         {

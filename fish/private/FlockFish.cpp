@@ -104,7 +104,6 @@ UClass* AFlockFish::StaticClass()
 
 AFlockFish::AFlockFish()
 {
-    PrimaryActorTick.bCanEverTick = true;
     BaseMesh = CreateDefaultSubobject<UStaticMeshComponent>("FishMesh");
     SetRootComponent(BaseMesh);
     FishInteractionSphere = CreateDefaultSubobject<USphereComponent>("FishInteractionSphere");
