@@ -50,6 +50,12 @@ FTransform ToLocal(FTransform Transform, const UWorld* World)
     return Transform;
 }
 
+const FProperty* OwnerProperty()
+{
+    static const FProperty* Property = AActor::StaticClass()->FindPropertyByName(FName("Owner"));
+    return Property;
+}
+
 bool IsProxyRole(uint8 Role)
 {
     return Role == ROLE_SimulatedProxy || Role == ROLE_AutonomousProxy;
@@ -233,7 +239,7 @@ void FNetClientDriver::ClientReceive(const TArray<uint8>& Data)
     }
 }
 
-bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply)
+bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, uint32 GUID, bool bApply)
 {
     const int32 Count = Reader.ReadUInt16();
     for (int32 Index = 0; Index < Count && !Reader.IsError(); ++Index)
@@ -243,7 +249,7 @@ bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, cons
         {
             Reader.SetError(ENetReadError::BadValue);
         }
-        if (Reader.IsError() || !ClientReadHandle(Reader, Object, Layout, static_cast<int32>(Handle), bApply))
+        if (Reader.IsError() || !ClientReadHandle(Reader, Object, Layout, GUID, static_cast<int32>(Handle), bApply))
         {
             return false;
         }
@@ -251,11 +257,15 @@ bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, cons
     return !Reader.IsError();
 }
 
-bool FNetClientDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply)
+bool FNetClientDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, uint32 GUID, int32 Handle, bool bApply)
 {
     check(!bApply || Object != nullptr);
     if (const FRepProperty* Rep = Layout.FindProperty(Handle))
     {
+        if (Rep->Property == OwnerProperty())
+        {
+            return ClientReadOwner(Reader, static_cast<AActor*>(Object), GUID, bApply);
+        }
         return bApply ? Rep->Property->NetDeserialize(Reader, Rep->Property->ContainerPtrToValuePtr(Object))
                       : CheckPropertyValue(Reader, *Rep->Property);
     }
@@ -316,6 +326,56 @@ bool FNetClientDriver::ClientReadHandle(FNetReader& Reader, UObject* Object, con
         break;
     }
     return !Reader.IsError();
+}
+
+bool FNetClientDriver::ClientReadOwner(FNetReader& Reader, AActor* Copy, uint32 GUID, bool bApply)
+{
+    if (!bApply)
+    {
+        FNetReader Peek = Reader;
+        const uint64 Tag = Peek.ReadUInt();
+        const uint64 OwnerGUID = Peek.IsError() || (Tag & 1) ? 0 : Tag >> 1; // a component is no owner
+        if (!CheckPropertyValue(Reader, *OwnerProperty()))
+        {
+            return false;
+        }
+        if (OwnerWouldLoop(OwnerGUID, GUID))
+        {
+            ++Stats.OwnerLoops;
+            Reader.SetError(ENetReadError::BadValue);
+            return false;
+        }
+        return true;
+    }
+    AActor* NewOwner = nullptr;
+    if (!OwnerProperty()->NetDeserialize(Reader, &NewOwner))
+    {
+        return false;
+    }
+    Copy->SetOwner(NewOwner);
+    return true;
+}
+
+bool FNetClientDriver::OwnerWouldLoop(uint64 OwnerGUID, uint32 GUID) const
+{
+    if (OwnerGUID == 0)
+    {
+        return false;
+    }
+    if (OwnerGUID == GUID)
+    {
+        return true; // the copy opening, or the copy itself
+    }
+    const AActor* Copy = FindActor(GUID); // null while it opens
+    int32 Links = 0;
+    for (const AActor* Link = OwnerGUID <= 0xffffffffull ? FindActor(static_cast<uint32>(OwnerGUID)) : nullptr; Link; Link = Link->GetOwner())
+    {
+        if (Link == Copy || ++Links >= AActor::MaxOwnerChain)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FNetClientDriver::ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName)
@@ -399,7 +459,7 @@ void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
     }
     if (!Check.IsError())
     {
-        ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), false);
+        ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), GUID, false);
     }
     const int32 NumSubobjects = Check.ReadUInt16();
     TArray<int32> SeenIndices;
@@ -416,7 +476,7 @@ void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
                 break;
             }
             SeenIndices.Add(SubIndex);
-            ClientReadBlock(Check, nullptr, FRepLayout::Get(SubClass), false);
+            ClientReadBlock(Check, nullptr, FRepLayout::Get(SubClass), GUID, false);
         }
     }
     if (Check.IsError() || !Check.AtEnd())
@@ -452,7 +512,7 @@ void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
     {
         ServerConnection->PlayerController = static_cast<APlayerController*>(Copy);
     }
-    ClientReadBlock(Reader, Copy, FRepLayout::Get(Class), true);
+    ClientReadBlock(Reader, Copy, FRepLayout::Get(Class), GUID, true);
     const int32 Count = Reader.ReadUInt16();
     for (int32 Index = 0; Index < Count; ++Index)
     {
@@ -461,7 +521,7 @@ void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
         FString Name;
         ClientReadSubobjectHeader(Reader, SubIndex, SubClass, Name);
         UActorComponent* Component = ClientBindSubobject(Channel, Copy, SubIndex, SubClass, Name);
-        ClientReadBlock(Reader, Component, FRepLayout::Get(SubClass), Component != nullptr);
+        ClientReadBlock(Reader, Component, FRepLayout::Get(SubClass), GUID, Component != nullptr);
     }
     const USceneComponent* Root = Copy->GetRootComponent();
     Copy->FinishSpawning(SpawnTransform, Root && Root->GetAttachParent());
@@ -476,7 +536,7 @@ void FNetClientDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Le
     FString Name;
     if (ClientReadSubobjectHeader(Check, SubIndex, Class, Name))
     {
-        ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), false);
+        ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), GUID, false);
     }
     if (Check.IsError() || !Check.AtEnd())
     {
@@ -498,7 +558,7 @@ void FNetClientDriver::ClientReceiveSubobjectOpen(const uint8* Payload, int32 Le
     Reader.ReadUInt32();
     ClientReadSubobjectHeader(Reader, SubIndex, Class, Name);
     UActorComponent* Component = ClientBindSubobject(*Channel, Copy, SubIndex, Class, Name);
-    ClientReadBlock(Reader, Component, FRepLayout::Get(Class), Component != nullptr);
+    ClientReadBlock(Reader, Component, FRepLayout::Get(Class), GUID, Component != nullptr);
     if (Component && !Component->IsRegistered())
     {
         Component->RegisterComponent();
@@ -543,7 +603,7 @@ void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
     }
     UObject* Object = Target.Object;
     const FRepLayout& Layout = FRepLayout::Get(Target.NetClass);
-    if (!ClientReadBlock(Check, nullptr, Layout, false) || !Check.AtEnd())
+    if (!ClientReadBlock(Check, nullptr, Layout, GUID, false) || !Check.AtEnd())
     {
         CountReadError(Check.GetError());
         return;
@@ -552,7 +612,7 @@ void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
     FNetReader Reader(Payload, Length, &Map);
     Reader.ReadUInt32();
     Reader.ReadUInt32();
-    ClientReadBlock(Reader, Object, Layout, true);
+    ClientReadBlock(Reader, Object, Layout, GUID, true);
 }
 
 void FNetClientDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)

@@ -32,8 +32,14 @@ private:
     void ClientReceiveDelta(const uint8* Payload, int32 Length);
     void ClientReceiveSubobjectClose(const uint8* Payload, int32 Length);
     void ClientReceiveClose(const uint8* Payload, int32 Length);
-    bool ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, bool bApply);
-    bool ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, int32 Handle, bool bApply);
+    bool ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, uint32 GUID, bool bApply);
+    bool ClientReadHandle(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, uint32 GUID, int32 Handle, bool bApply);
+    /// The replicated owner of the copy of net GUID: checked against owner loops, then applied
+    /// through SetOwner.
+    bool ClientReadOwner(FNetReader& Reader, AActor* Copy, uint32 GUID, bool bApply);
+    /// Whether the copy of net GUID, owned by the copy of OwnerGUID, would close an owner loop
+    /// or an overlong chain; the copy may be opening and not exist yet.
+    bool OwnerWouldLoop(uint64 OwnerGUID, uint32 GUID) const;
     bool ClientReadSubobjectHeader(FNetReader& Reader, int32& OutSubIndex, UClass*& OutClass, FString& OutName);
     UActorComponent* ClientBindSubobject(FActorChannel& Channel, AActor* Copy, int32 SubIndex, UClass* Class, const FString& Name);
 

@@ -287,7 +287,7 @@ void FNetDriver::SendRemoteCall(UObject* Target, const UFunction* Function, cons
 const APlayerController* FNetDriver::FindOwningPlayer(const AActor* Actor)
 {
     int32 Steps = 0;
-    for (const AActor* Link = Actor; Link && Steps < 64; Link = Link->GetOwner(), ++Steps)
+    for (const AActor* Link = Actor; Link && Steps < AActor::MaxOwnerChain; Link = Link->GetOwner(), ++Steps)
     {
         if (const APlayerController* Controller = Cast<APlayerController>(Link))
         {

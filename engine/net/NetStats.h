@@ -18,4 +18,5 @@ struct FNetDriverStats
     int64 DroppedRemoteCalls = 0; // calls not sent or not run: no owning connection, or not the owner
     int64 ValidationFailures = 0; // server calls whose validation refused them
     int64 ClosedConnections = 0;  // connections that ended, for any reason
+    int64 OwnerLoops = 0;         // replicated owners refused: they would close an owner loop
 };

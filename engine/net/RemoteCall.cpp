@@ -18,7 +18,7 @@ constexpr uint32 RemoteFunctionFlags = FUNC_NetServer | FUNC_NetClient | FUNC_Ne
 const APlayerController* FindOwningPlayer(const AActor* Actor)
 {
     int32 Steps = 0;
-    for (const AActor* Link = Actor; Link && Steps < 64; Link = Link->GetOwner(), ++Steps)
+    for (const AActor* Link = Actor; Link && Steps < AActor::MaxOwnerChain; Link = Link->GetOwner(), ++Steps)
     {
         if (const APlayerController* Controller = Cast<APlayerController>(Link))
         {

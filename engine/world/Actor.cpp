@@ -290,16 +290,25 @@ void AActor::UnregisterAllComponents()
     }
 }
 
-void AActor::SetOwner(AActor* NewOwner)
+bool AActor::CanBeOwnedBy(const AActor* NewOwner) const
 {
-    for (AActor* Check = NewOwner; Check; Check = Check->Owner)
+    int32 Links = 0;
+    for (const AActor* Check = NewOwner; Check; Check = Check->Owner)
     {
-        if (Check == this)
+        if (Check == this || ++Links >= MaxOwnerChain)
         {
-            return; // an ownership loop
+            return false; // a loop, or a chain too long to trust
         }
     }
-    Owner = NewOwner;
+    return true;
+}
+
+void AActor::SetOwner(AActor* NewOwner)
+{
+    if (CanBeOwnedBy(NewOwner))
+    {
+        Owner = NewOwner;
+    }
 }
 
 AActor* AActor::GetAttachParentActor() const

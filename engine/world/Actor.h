@@ -101,8 +101,13 @@ public:
     void UnregisterAllComponents();
 
     // ---- Ownership and attachment ----
+    /// Most links an owner chain may have; longer chains are refused like loops.
+    static constexpr int32 MaxOwnerChain = 64;
     AActor* GetOwner() const { return Owner; }
+    /// Sets the owner unless NewOwner cannot own this actor (see CanBeOwnedBy).
     virtual void SetOwner(AActor* NewOwner);
+    /// Whether NewOwner's owner chain is shorter than MaxOwnerChain and does not reach this actor.
+    bool CanBeOwnedBy(const AActor* NewOwner) const;
     APawn* GetInstigator() const { return Instigator; }
     void SetInstigator(APawn* InInstigator) { Instigator = InInstigator; }
     /// Actor of the root component's attach parent, or null.

@@ -235,3 +235,35 @@ TEST(CollisionChannelTest, ChannelDefaultsSeedNewBodiesAndAreReflectedByName)
     FCollisionChannelSettings::Reset();
     EXPECT_EQ(FBodyInstance().GetResponseToChannel(ECC_GameTraceChannel4), ECR_Block);
 }
+
+TEST(ActorOwnerTest, SetOwnerRefusesLoopsAndOverlongChainsAndEndsOnABrokenChain)
+{
+    FTestWorld World;
+    TArray<AActor*> Chain; // Chain[i] is owned by Chain[i - 1]
+    for (int32 Index = 0; Index < AActor::MaxOwnerChain; ++Index)
+    {
+        Chain.Add(World.Spawn<ATestActor>(FVector::ZeroVector));
+        Chain.Last()->SetOwner(Index > 0 ? Chain[Index - 1] : nullptr);
+    }
+    // Chain.Last() is MaxOwnerChain - 1 links below the top: one more actor fits, a second does not.
+    EXPECT_EQ(Chain.Last()->GetOwner(), Chain[AActor::MaxOwnerChain - 2]);
+    AActor* Fits = World.Spawn<ATestActor>(FVector::ZeroVector);
+    Fits->SetOwner(Chain[AActor::MaxOwnerChain - 2]);
+    EXPECT_EQ(Fits->GetOwner(), Chain[AActor::MaxOwnerChain - 2]);
+    AActor* TooDeep = World.Spawn<ATestActor>(FVector::ZeroVector);
+    TooDeep->SetOwner(Chain.Last());
+    EXPECT_EQ(TooDeep->GetOwner(), nullptr);
+
+    // Loops: onto itself, and onto an actor it owns.
+    Chain[0]->SetOwner(Chain[0]);
+    Chain[0]->SetOwner(Chain[3]);
+    EXPECT_EQ(Chain[0]->GetOwner(), nullptr);
+
+    // A loop written past SetOwner, as a raw property write would: the walk still ends.
+    AActor* Looped = World.Spawn<ATestActor>(FVector::ZeroVector);
+    const FProperty* OwnerProperty = AActor::StaticClass()->FindPropertyByName(FName("Owner"));
+    *static_cast<AActor**>(OwnerProperty->ContainerPtrToValuePtr(Looped)) = Looped;
+    AActor* Child = World.Spawn<ATestActor>(FVector::ZeroVector);
+    Child->SetOwner(Looped);
+    EXPECT_EQ(Child->GetOwner(), nullptr);
+}

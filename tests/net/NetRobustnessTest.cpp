@@ -271,6 +271,58 @@ TEST_P(NetRobustnessTest, MalformedInputFromTheServerChangesNothing)
     ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Counter == 5; }));
 }
 
+TEST_P(NetRobustnessTest, AReplicatedOwnerLoopIsRefusedWithoutAHang)
+{
+    const APlayerController* Controller = Session->ServerControllerOf(0);
+    const uint32 ControllerGUID = GUIDOf(Controller);
+    FNetDriver& Client = Session->ClientDriver(0);
+    ASSERT_NE(Client.FindActor(ControllerGUID), nullptr);
+    const auto WriteOwner = [](FNetWriter& Writer, const UClass* Class, uint32 OwnerGUID) {
+        Writer.WriteUInt16(1);
+        Writer.WriteUInt(static_cast<uint64>(HandleOf(Class, "Owner")));
+        Writer.WriteUInt(static_cast<uint64>(OwnerGUID) << 1); // an actor reference
+    };
+    const uint32 SelfOwnedGUID = 4242;
+    const TArray<FMalformedCase> Cases = {
+        {"a player controller opened as its own owner",
+            [&] {
+                FCraftedPacket Packet;
+                FNetWriter& Writer = Packet.Begin(ENetMessage::ChannelOpen);
+                Writer.WriteUInt(SelfOwnedGUID);
+                Writer.WriteClass(APlayerController::StaticClass());
+                Writer.WriteByte(ROLE_SimulatedProxy);
+                for (float Value : {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f})
+                {
+                    Writer.WriteFloat(Value);
+                }
+                WriteOwner(Writer, APlayerController::StaticClass(), SelfOwnedGUID);
+                Writer.WriteUInt16(0);
+                Packet.End();
+                TArray<uint8> Bytes = Packet.Take();
+                // 2 + 4 framing; 2 GUID, 32 class path, 1 role, 40 transform, 2 + 1 + 2 owner, 2 subobjects.
+                EXPECT_EQ(Bytes.Num(), 88);
+                return Bytes;
+            },
+            &FNetDriverStats::OwnerLoops},
+        {"a controller made owned by the actor it owns",
+            [&] {
+                FCraftedPacket Packet;
+                AddDelta(Packet, ControllerGUID, [&](FNetWriter& Writer) { WriteOwner(Writer, Controller->GetClass(), GUIDOf(Owned)); });
+                return Packet.Take();
+            },
+            &FNetDriverStats::OwnerLoops},
+    };
+    const int64 Dropped = Client.GetStats().DroppedMessages;
+    ExpectCounted(Cases, Client, [this](const TArray<uint8>& Packet) { SendToClient(Packet); });
+
+    EXPECT_EQ(Client.GetStats().DroppedMessages, Dropped + 2);
+    EXPECT_EQ(Client.FindActor(SelfOwnedGUID), nullptr);
+    EXPECT_EQ(Client.FindActor(ControllerGUID)->GetOwner(), nullptr);
+    EXPECT_EQ(OwnedCopy->GetOwner(), Client.FindActor(ControllerGUID));
+    Owned->Counter = 5; // the client still runs and replicates
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Counter == 5; }));
+}
+
 TEST_P(NetRobustnessTest, EveryTruncationOfAnOpenIsRefused)
 {
     FCraftedPacket Crafted;
