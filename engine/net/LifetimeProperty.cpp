@@ -3,6 +3,7 @@
 #include "object/Class.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/Pawn.h"
 
 void DoRepLifetime(TArray<FLifetimeProperty>& OutLifetimeProps, const UClass* Class, const char* PropertyName)
 {
@@ -31,6 +32,13 @@ void AActor::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimePr
     DoRepLifetime(OutLifetimeProps, AActor::StaticClass(), "bHidden");
     DoRepLifetime(OutLifetimeProps, AActor::StaticClass(), "Owner");
     DoRepLifetime(OutLifetimeProps, AActor::StaticClass(), "Instigator");
+}
+
+// The owning client learns its controller, so it can tell its own pawn.
+void APawn::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
+{
+    Super::GetLifetimeReplicatedProps(OutLifetimeProps);
+    DoRepLifetime(OutLifetimeProps, APawn::StaticClass(), "Controller", COND_OwnerOnly);
 }
 
 void UActorComponent::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& /*OutLifetimeProps*/) const {}

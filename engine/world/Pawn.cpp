@@ -29,6 +29,15 @@ void APawn::UnPossessed()
     SetOwner(nullptr);
 }
 
+void APawn::SetOwner(AActor* NewOwner)
+{
+    Super::SetOwner(NewOwner);
+    if (GetLocalRole() != ROLE_Authority && Controller && Controller != GetOwner())
+    {
+        Controller = nullptr;
+    }
+}
+
 bool APawn::IsPlayerControlled() const
 {
     return Cast<APlayerController>(Controller) != nullptr;

@@ -19,8 +19,12 @@ public:
     /// Called by the controller when it takes or releases the pawn.
     virtual void PossessedBy(AController* NewController);
     virtual void UnPossessed();
+    /// On a copy, an owner other than the controller also drops the controller: only the
+    /// owner learns it.
+    void SetOwner(AActor* NewOwner) override;
     bool IsPlayerControlled() const;
     bool IsLocallyControlled() const;
+    void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;
 
     AController* Controller = nullptr; // possessing controller
 };

@@ -105,10 +105,20 @@ TEST_P(NetReplicationTest, RolesFollowPossessionAndControllersGoOnlyToTheirClien
     ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<APawn>(0, Pawn) && Session->CopyOf<APawn>(1, Pawn); }));
     EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetLocalRole(), ROLE_AutonomousProxy);
     EXPECT_EQ(Session->CopyOf<APawn>(1, Pawn)->GetLocalRole(), ROLE_SimulatedProxy);
+    // The controller goes to the owner only: its client alone sees its pawn as locally controlled.
+    const auto LocalController = [&](int32 Client) { return Session->ClientDriver(Client).GetServerConnection()->GetPlayerController(); };
+    EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetController(), LocalController(0));
+    EXPECT_TRUE(Session->CopyOf<APawn>(0, Pawn)->IsLocallyControlled());
+    EXPECT_EQ(Session->CopyOf<APawn>(1, Pawn)->GetController(), nullptr);
+    EXPECT_FALSE(Session->CopyOf<APawn>(1, Pawn)->IsLocallyControlled());
 
     Session->ServerControllerOf(1)->Possess(Pawn);
     ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<APawn>(1, Pawn)->GetLocalRole() == ROLE_AutonomousProxy; }));
     EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetLocalRole(), ROLE_SimulatedProxy);
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<APawn>(1, Pawn)->IsLocallyControlled(); }));
+    EXPECT_EQ(Session->CopyOf<APawn>(1, Pawn)->GetController(), LocalController(1));
+    EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetController(), nullptr); // the old owner's is gone
+    EXPECT_FALSE(Session->CopyOf<APawn>(0, Pawn)->IsLocallyControlled());
 }
 
 TEST_P(NetReplicationTest, ComponentsReplicateUnderTheirActorMatchedByName)
