@@ -30,8 +30,9 @@ run   Starts every module, loads LEVEL, initialises the world (post-initialisati
 
 call  Loads LEVEL, begins play and runs S seconds (default 0) at F frames per second
       with the same fixed step, without waiting for the wall clock. Then it calls the
-      reflected function FUNCTION on the actor named ACTOR, or on the class default
-      object with ACTOR = Default:CLASSNAME, and prints the return value ("ReturnValue")
+      reflected function FUNCTION on the actor named ACTOR, on its component COMPONENT
+      with ACTOR.COMPONENT, or on the class default object with ACTOR =
+      Default:CLASSNAME, and prints the return value ("ReturnValue")
       and every output parameter as one JSON object on one line. Floats have 9
       significant digits, structures are objects by field name (a vector is
       {"X":...,"Y":...,"Z":...}), object references are names or null.

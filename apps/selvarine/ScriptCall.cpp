@@ -5,6 +5,7 @@
 #include "object/Object.h"
 #include "object/PropertyImport.h"
 #include "world/Actor.h"
+#include "world/ActorComponent.h"
 #include "world/LevelLoader.h"
 #include "world/World.h"
 
@@ -56,7 +57,43 @@ std::string ListParameterNames(const UFunction& Function)
     return Names.empty() ? "none" : Names;
 }
 
-// The object a call is made on: an actor of the level or a class default object.
+std::string ListComponentNames(const AActor& Actor)
+{
+    std::string Names;
+    for (UActorComponent* Component : Actor.GetComponents())
+    {
+        if (IsValid(Component))
+        {
+            Names += (Names.empty() ? "" : ", ") + Component->GetName().ToStdString();
+        }
+    }
+    return Names.empty() ? "none" : Names;
+}
+
+// The component ACTOR.COMPONENT names, when an actor of the level is named ACTOR.
+UObject* ResolveComponent(FLevelLoader& Level, const std::string& Target, std::string& Error)
+{
+    const size_t Dot = Target.find('.');
+    AActor* Actor = Dot == std::string::npos ? nullptr : Level.GetResolver().FindActor(FString(Target.substr(0, Dot)));
+    if (!Actor)
+    {
+        return nullptr;
+    }
+    const FString Name(Target.substr(Dot + 1));
+    for (UActorComponent* Component : Actor->GetComponents())
+    {
+        if (IsValid(Component) && Component->GetName().Equals(Name, ESearchCase::IgnoreCase))
+        {
+            return Component;
+        }
+    }
+    Error = "actor '" + Target.substr(0, Dot) + "' has no component '" + Target.substr(Dot + 1) + "' (components: " + ListComponentNames(*Actor) +
+            ")";
+    return nullptr;
+}
+
+// The object a call is made on: an actor of the level, a component of one, or a class
+// default object.
 UObject* ResolveTarget(FLevelLoader& Level, const std::string& Target, std::string& Error)
 {
     if (Target.rfind(DefaultPrefix, 0) == 0)
@@ -73,6 +110,14 @@ UObject* ResolveTarget(FLevelLoader& Level, const std::string& Target, std::stri
     if (AActor* Actor = Level.GetResolver().FindActor(FString(Target)))
     {
         return Actor;
+    }
+    if (UObject* Component = ResolveComponent(Level, Target, Error))
+    {
+        return Component;
+    }
+    if (!Error.empty())
+    {
+        return nullptr;
     }
     Error = "no actor named '" + Target + "' (actors: " + ListActorNames(*Level.GetWorld()) + ")";
     return nullptr;

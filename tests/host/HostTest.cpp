@@ -157,6 +157,20 @@ TEST_F(FHostTest, CallPrintsStructureOutputParametersAfterTheReturnValue)
     EXPECT_EQ(Moved.Out, "{\"ReturnValue\":{\"X\":1.0,\"Y\":2.0,\"Z\":3.0}}\n") << "each call loads the level afresh";
 }
 
+TEST_F(FHostTest, CallReachesAComponentByActorDotComponent)
+{
+    // Calm at (0, 0, 123.4), Probe 10, 20, 30 above it, Tip 1, 2, 3 above Probe, all unrotated.
+    const FHostResult Result = RunHost({"call", "good.json", "Calm.tip", "GetComponentLocation"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const nlohmann::json Json = nlohmann::json::parse(Result.Out);
+    EXPECT_NEAR(Json["ReturnValue"]["X"].get<double>(), 11.0, 1e-4);
+    EXPECT_NEAR(Json["ReturnValue"]["Y"].get<double>(), 22.0, 1e-4);
+    EXPECT_NEAR(Json["ReturnValue"]["Z"].get<double>(), 156.4, 1e-4);
+
+    const FHostResult Owner = RunHost({"call", "good.json", "Calm.Probe", "GetOwner"});
+    EXPECT_EQ(Owner.Out, "{\"ReturnValue\":\"Calm\"}\n") << Owner.Err;
+}
+
 TEST_F(FHostTest, GoodLevelLoadsWithForwardReferencesComponentsAndAssets)
 {
     const FHostResult Result = RunHost({"run", "good.json", "--seconds", "0"});
@@ -200,6 +214,9 @@ TEST_F(FHostTest, BadCallsFailClearly)
         {{"call", "good.json", "Calm", "GetWaveHeightValue", "[1"}, 1, {"malformed JSON arguments"}},
         {{"call", "good.json", "Calm", "GetWaveHeightValue", "[1]"}, 1, {"must be a JSON object"}},
         {{"call", "good.json", "Default:Kraken", "Swim"}, 1, {"unknown class 'Kraken'"}},
+        {{"call", "good.json", "Calm.Fin", "IsActive"}, 1, {"actor 'Calm' has no component 'Fin'", "Probe", "Tip"}},
+        {{"call", "good.json", "Nobody.Probe", "IsActive"}, 1, {"no actor named 'Nobody.Probe'"}},
+        {{"call", "good.json", "Calm.Probe", "Fly"}, 1, {"has no function 'Fly'", "GetComponentLocation"}},
     };
     for (const FBadCase& Case : Cases)
     {
