@@ -1,5 +1,6 @@
 #include "BuoyancyForceComponent.h"
 
+#include "ImmersedSphere.h"
 #include "OceanManager.h"
 #include "core/math/LinearColor.h"
 #include "object/Reflection.h"
@@ -12,31 +13,10 @@
 
 namespace
 {
+using namespace BuoyancySphere;
 constexpr float DebugPointSize = 8.f;               // pixels
 constexpr float AngularDragPerTick = 0.0017453292f; // 0.1 × π/180
 
-/// +1, 0 or −1; anything not positive and not zero (NaN included) counts as −1.
-float SignOf(float Value)
-{
-    return Value > 0.f ? 1.f : (Value == 0.f ? 0.f : -1.f);
-}
-
-/// The submerged share of the sphere's diameter: not ≥ 0 gives 0, ≥ 1 gives 1.
-float ClampImmersion(float K)
-{
-    if (!(K >= 0.f))
-    {
-        return 0.f;
-    }
-    return K >= 1.f ? 1.f : K;
-}
-
-/// Gravity Z of the physics volume Component is in, cm/s².
-float VolumeGravityZ(const USceneComponent& Component)
-{
-    const APhysicsVolume* Volume = Component.GetPhysicsVolume();
-    return Volume ? Volume->GetGravityZ() : 0.f;
-}
 } // namespace
 
 UScriptStruct* FStructBoneOverride::StaticStruct()

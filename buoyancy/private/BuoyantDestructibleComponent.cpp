@@ -1,5 +1,6 @@
 #include "BuoyantDestructibleComponent.h"
 
+#include "ImmersedSphere.h"
 #include "OceanManager.h"
 #include "core/math/LinearColor.h"
 #include "object/Reflection.h"
@@ -9,24 +10,9 @@
 
 namespace
 {
+using namespace BuoyancySphere;
 constexpr float DebugPointSize = 8.f; // pixels
 
-/// The submerged share of the sphere's diameter: not ≥ 0 (NaN included) gives 0, ≥ 1 gives 1.
-float ClampImmersion(float K)
-{
-    if (!(K >= 0.f))
-    {
-        return 0.f;
-    }
-    return K >= 1.f ? 1.f : K;
-}
-
-/// Gravity Z of the physics volume Component is in, cm/s².
-float VolumeGravityZ(const USceneComponent& Component)
-{
-    const APhysicsVolume* Volume = Component.GetPhysicsVolume();
-    return Volume ? Volume->GetGravityZ() : 0.f;
-}
 } // namespace
 
 UClass* UBuoyantDestructibleComponent::StaticClass()
