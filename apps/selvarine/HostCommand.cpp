@@ -43,6 +43,36 @@ bool ParseWords(int argc, char** argv, bool bCall, FHostCommand& Out, std::vecto
                 return false;
             }
         }
+        else if (Word == "--content-root")
+        {
+            if (Index + 1 >= argc || argv[Index + 1][0] == '\0')
+            {
+                Error = "--content-root needs a folder";
+                return false;
+            }
+            Out.ContentRoot = argv[++Index];
+        }
+        else if (bCall && Word == "--then")
+        {
+            if (Index + 4 >= argc)
+            {
+                Error = "--then needs SECONDS TARGET FUNCTION JSON-ARGUMENTS";
+                return false;
+            }
+            FHostCommand::FLaterCall& Later = Out.Then.emplace_back();
+            if (!ParseNumber(Word, argv[++Index], Later.Seconds, Error))
+            {
+                return false;
+            }
+            if (Later.Seconds < 0.0)
+            {
+                Error = "--then needs a time that is not negative";
+                return false;
+            }
+            Later.Target = argv[++Index];
+            Later.Function = argv[++Index];
+            Later.Arguments = argv[++Index];
+        }
         else if (Word.size() > 2 && Word.rfind("--", 0) == 0)
         {
             Error = "unknown option " + Word;
@@ -106,6 +136,16 @@ bool FHostCommand::Parse(int argc, char** argv, FHostCommand& Out, std::string& 
     std::vector<std::string> Words;
     if (!ParseWords(argc, argv, bCall, Out, Words, OutError) || !CheckLoop(Out.Loop, OutError))
     {
+        return false;
+    }
+    double CallTime = Out.Loop.Seconds;
+    for (const FLaterCall& Later : Out.Then)
+    {
+        CallTime += Later.Seconds;
+    }
+    if (CallTime * Out.Loop.FramesPerSecond > MaxFrames)
+    {
+        OutError = "too many frames to run";
         return false;
     }
     const size_t Wanted = bCall ? 3 : 1;

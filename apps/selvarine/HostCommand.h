@@ -5,6 +5,7 @@
 #include "FrameLoop.h"
 
 #include <string>
+#include <vector>
 
 struct FHostCommand
 {
@@ -21,6 +22,17 @@ struct FHostCommand
     std::string Target;           // call: actor name or "Default:CLASSNAME"
     std::string Function;         // call: reflected function name
     std::string Arguments = "{}"; // call: JSON object of arguments by parameter name
+    std::string ContentRoot;      // folder asset paths stay inside; empty for the level's folder
+
+    /// call: a further call, --then SECONDS TARGET FUNCTION JSON.
+    struct FLaterCall
+    {
+        double Seconds = 0.0; // s of game time after the call before it
+        std::string Target;
+        std::string Function;
+        std::string Arguments;
+    };
+    std::vector<FLaterCall> Then; // call: in order
 
     /// Reads argv; false with OutError on a bad command line.
     static bool Parse(int argc, char** argv, FHostCommand& Out, std::string& OutError);

@@ -4,14 +4,15 @@
 
 #include "FrameLoop.h"
 #include "HostCommand.h"
-#include "ScriptCall.h"
 #include "StatusLine.h"
 #include "world/LevelLoader.h"
+#include "world/ScriptCall.h"
 
 #include "world/Engine.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -19,8 +20,9 @@
 namespace
 {
 const char* const Usage = R"(usage:
-  selvarine run LEVEL [--seconds S] [--fps F]
-  selvarine call LEVEL [--after S] [--fps F] ACTOR FUNCTION ['JSON-ARGUMENTS']
+  selvarine run LEVEL [--seconds S] [--fps F] [--content-root DIR]
+  selvarine call LEVEL [--after S] [--fps F] [--content-root DIR] ACTOR FUNCTION ['JSON-ARGUMENTS']
+                 [--then S2 ACTOR2 FUNCTION2 'JSON-ARGUMENTS2' ...]
   selvarine --help
 
 run   Starts every module, loads LEVEL, initialises the world (post-initialisation
@@ -40,6 +42,13 @@ call  Loads LEVEL, begins play and runs S seconds (default 0) at F frames per se
       properties. A parameter left out keeps its zero value, but an object parameter
       left out receives the world when it is named WorldContextObject, when it is a
       World, or when it belongs to a static function and accepts the world.
+      A float that is not finite prints as "NaN", "Infinity" or "-Infinity". ACTOR =
+      Pawn (or Pawn.COMPONENT) is the local player's pawn.
+      Each --then runs S2 more seconds and makes another call, printing its result
+      on a line of its own. The first call that fails stops the run.
+
+--content-root DIR  the folder asset and class file paths may not lead out of
+      (default: the level's folder). Absolute asset paths are refused.
 
 Level file (JSON):
   { "world": { "gravityZ": -980 },
@@ -67,6 +76,11 @@ Level file (JSON):
     "root": true becomes the actor's root; an actor's "attachTo" names another actor or
     "Actor.Component"; a PlayerController takes "possess", "controlRotation" and
     "viewTarget"; "world" also takes "origin" and "channels". See README.md.
+  - "calls": [ { "at": 2.0, "target": "Turret.Barrel", "function": "Shoot",
+    "args": { "Trigger": true }, "on": "server" } ] are script calls made in the first
+    frame at or after "at" (s), in file order, on the server (the default) or in every
+    client world ("on": "clients"); they are checked at load. A target gone by then is
+    reported on standard error and the run goes on.
   - A bad file (malformed JSON, unknown class, key or property, wrong value type,
     missing asset, a key given twice, nesting deeper than 256) stops the run before
     play begins, naming the file, line, actor and property where it can.
@@ -111,21 +125,33 @@ int RunLevel(const FHostCommand& Command, FLevelLoader& Level)
 
 int CallFunction(const FHostCommand& Command, FLevelLoader& Level)
 {
-    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, {});
-    std::string Result;
-    std::string Error;
-    if (!FScriptCall::Call(Level, Command.Target, Command.Function, Command.Arguments, Result, Error))
+    std::vector<FHostCommand::FLaterCall> Calls = {{Command.Loop.Seconds, Command.Target, Command.Function, Command.Arguments}};
+    Calls.insert(Calls.end(), Command.Then.begin(), Command.Then.end());
+    // Frames are counted from the start, so the waits add up without rounding drift.
+    double Time = 0.0;
+    int64 FramesRun = 0;
+    for (const FHostCommand::FLaterCall& Call : Calls)
     {
-        std::cerr << "selvarine: call " << Command.Target << " " << Command.Function << ": " << Error << std::endl;
-        return 1;
+        Time += Call.Seconds;
+        FFrameLoop::FSettings Loop = Command.Loop;
+        Loop.Seconds = static_cast<double>(std::llround(Time * Loop.FramesPerSecond) - FramesRun) / Loop.FramesPerSecond;
+        FramesRun += FFrameLoop::Run(*Level.GetWorld(), Loop, {});
+        std::string Result;
+        std::string Error;
+        if (!FScriptCall::Call(Level.GetResolver(), Call.Target, Call.Function, Call.Arguments, Result, Error))
+        {
+            std::cerr << "selvarine: call " << Call.Target << " " << Call.Function << ": " << Error << std::endl;
+            return 1;
+        }
+        std::cout << Result << std::endl;
     }
-    std::cout << Result << std::endl;
     return 0;
 }
 
 int Execute(const FHostCommand& Command)
 {
     FLevelLoader Level;
+    Level.SetContentRoot(Command.ContentRoot);
     FLevelError Error;
     if (!Level.Load(Command.LevelPath, Error))
     {

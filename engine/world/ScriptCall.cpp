@@ -1,4 +1,4 @@
-#include "ScriptCall.h"
+#include "world/ScriptCall.h"
 
 #include "object/Class.h"
 #include "object/JsonDocument.h"
@@ -6,17 +6,23 @@
 #include "object/PropertyImport.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
-#include "world/LevelLoader.h"
+#include "world/ObjectResolver.h"
+#include "world/Pawn.h"
+#include "world/PlayerController.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
 {
 using FJson = nlohmann::json;
+using FOrderedJson = nlohmann::ordered_json;
 
 const std::string DefaultPrefix = "Default:";
+const std::string PawnTarget = "Pawn";
 
 std::string ListActorNames(UWorld& World)
 {
@@ -70,31 +76,61 @@ std::string ListComponentNames(const AActor& Actor)
     return Names.empty() ? "none" : Names;
 }
 
-// The component ACTOR.COMPONENT names, when an actor of the level is named ACTOR.
-UObject* ResolveComponent(FLevelLoader& Level, const std::string& Target, std::string& Error)
+// The component of Actor named Name, or null with Error listing the actor's components.
+UObject* FindComponentOf(AActor& Actor, const std::string& ActorName, const std::string& Name, std::string& Error)
 {
-    const size_t Dot = Target.find('.');
-    AActor* Actor = Dot == std::string::npos ? nullptr : Level.GetResolver().FindActor(FString(Target.substr(0, Dot)));
-    if (!Actor)
+    const FString Wanted(Name);
+    for (UActorComponent* Component : Actor.GetComponents())
     {
-        return nullptr;
-    }
-    const FString Name(Target.substr(Dot + 1));
-    for (UActorComponent* Component : Actor->GetComponents())
-    {
-        if (IsValid(Component) && Component->GetName().Equals(Name, ESearchCase::IgnoreCase))
+        if (IsValid(Component) && Component->GetName().Equals(Wanted, ESearchCase::IgnoreCase))
         {
             return Component;
         }
     }
-    Error = "actor '" + Target.substr(0, Dot) + "' has no component '" + Target.substr(Dot + 1) + "' (components: " + ListComponentNames(*Actor) +
-            ")";
+    Error = "actor '" + ActorName + "' has no component '" + Name + "' (components: " + ListComponentNames(Actor) + ")";
     return nullptr;
 }
 
-// The object a call is made on: an actor of the level, a component of one, or a class
-// default object.
-UObject* ResolveTarget(FLevelLoader& Level, const std::string& Target, std::string& Error)
+// The component ACTOR.COMPONENT names, when an actor of the level is named ACTOR.
+UObject* ResolveComponent(FObjectResolver& Resolver, const std::string& Target, std::string& Error)
+{
+    const size_t Dot = Target.find('.');
+    AActor* Actor = Dot == std::string::npos ? nullptr : Resolver.FindActor(FString(Target.substr(0, Dot)));
+    return Actor ? FindComponentOf(*Actor, Target.substr(0, Dot), Target.substr(Dot + 1), Error) : nullptr;
+}
+
+// The pawn of the world's first local player controller.
+APawn* FindLocalPawn(UWorld& World)
+{
+    for (APlayerController* Controller : World.GetPlayerControllers())
+    {
+        if (IsValid(Controller) && Controller->IsLocalController() && IsValid(Controller->GetPawn()))
+        {
+            return Controller->GetPawn();
+        }
+    }
+    return nullptr;
+}
+
+// "Pawn" or "Pawn.COMPONENT".
+UObject* ResolvePawnTarget(FObjectResolver& Resolver, const std::string& Target, std::string& Error)
+{
+    APawn* Pawn = FindLocalPawn(Resolver.GetWorld());
+    if (!Pawn)
+    {
+        Error = "no local player pawn in this world for '" + Target + "'";
+        return nullptr;
+    }
+    if (Target.size() == PawnTarget.size())
+    {
+        return Pawn;
+    }
+    return FindComponentOf(*Pawn, PawnTarget, Target.substr(PawnTarget.size() + 1), Error);
+}
+
+// The object a call is made on: an actor of the level, a component of one, a class
+// default object or the local player's pawn.
+UObject* ResolveTarget(FObjectResolver& Resolver, const std::string& Target, std::string& Error)
 {
     if (Target.rfind(DefaultPrefix, 0) == 0)
     {
@@ -107,11 +143,15 @@ UObject* ResolveTarget(FLevelLoader& Level, const std::string& Target, std::stri
         }
         return Class->GetDefaultObject();
     }
-    if (AActor* Actor = Level.GetResolver().FindActor(FString(Target)))
+    if (FScriptCall::NamesPlayerPawn(Target))
+    {
+        return ResolvePawnTarget(Resolver, Target, Error);
+    }
+    if (AActor* Actor = Resolver.FindActor(FString(Target)))
     {
         return Actor;
     }
-    if (UObject* Component = ResolveComponent(Level, Target, Error))
+    if (UObject* Component = ResolveComponent(Resolver, Target, Error))
     {
         return Component;
     }
@@ -119,7 +159,7 @@ UObject* ResolveTarget(FLevelLoader& Level, const std::string& Target, std::stri
     {
         return nullptr;
     }
-    Error = "no actor named '" + Target + "' (actors: " + ListActorNames(*Level.GetWorld()) + ")";
+    Error = "no actor named '" + Target + "' (actors: " + ListActorNames(Resolver.GetWorld()) + ")";
     return nullptr;
 }
 
@@ -155,14 +195,15 @@ void DefaultToWorld(const UFunction& Function, const FProperty& Param, void* Val
     Param.ImportJson(Value, FJson("World"), Context, Ignored);
 }
 
-bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const FJson& Arguments, FLevelLoader& Level, std::string& Error)
+bool ImportArguments(
+    const UFunction& Function, FFunctionParams& Params, const FJson& Arguments, FObjectResolver& Resolver, FScriptCall::FFault& Fault)
 {
     if (!Arguments.is_object())
     {
-        Error = "the arguments must be a JSON object of parameter names and values";
+        Fault = {FScriptCall::EFault::Arguments, {}, "the arguments must be a JSON object of parameter names and values"};
         return false;
     }
-    const FImportContext Context = Level.GetResolver().MakeImportContext();
+    const FImportContext Context = Resolver.MakeImportContext();
     const std::string FunctionName = Function.GetName().ToStdString();
     FPropertyImportOptions Options;
     Options.Accept = [](const FProperty& Param) { return !Param.HasAnyPropertyFlags(CPF_ReturnParm); };
@@ -177,45 +218,97 @@ bool ImportArguments(const UFunction& Function, FFunctionParams& Params, const F
         const FProperty* Param = Function.FindPropertyByName(FName(Name.c_str()));
         if (!Param || !Options.Accept(*Param))
         {
-            Error = ImportError.Message;
+            Fault = {FScriptCall::EFault::Parameter, Name, ImportError.Message};
             return false;
         }
         ImportError.Path.erase(ImportError.Path.begin());
-        Error = "parameter '" + Name + "' of '" + FunctionName + "': " + ImportError.ToString();
+        Fault = {FScriptCall::EFault::Parameter, Name, "parameter '" + Name + "' of '" + FunctionName + "': " + ImportError.ToString()};
         return false;
     }
     for (const FProperty* Param : Function.GetProperties())
     {
         if (std::find(Given.begin(), Given.end(), Param) == Given.end() && !Param->HasAnyPropertyFlags(CPF_ReturnParm))
         {
-            DefaultToWorld(Function, *Param, Params.ValuePtr(*Param), *Level.GetWorld());
+            DefaultToWorld(Function, *Param, Params.ValuePtr(*Param), Resolver.GetWorld());
         }
     }
     return true;
 }
 
+// JSON has no NaN or infinity; they are written as strings a reader can see.
+FOrderedJson ShowNonFinite(FOrderedJson Value)
+{
+    if (Value.is_number_float() && !std::isfinite(Value.get<double>()))
+    {
+        const double Number = Value.get<double>();
+        return std::isnan(Number) ? "NaN" : (Number > 0 ? "Infinity" : "-Infinity");
+    }
+    if (Value.is_structured())
+    {
+        for (auto& Element : Value)
+        {
+            Element = ShowNonFinite(std::move(Element));
+        }
+    }
+    return Value;
+}
+
 std::string ExportResult(const UFunction& Function, FFunctionParams& Params)
 {
-    nlohmann::ordered_json Result = nlohmann::ordered_json::object();
+    FOrderedJson Result = FOrderedJson::object();
     if (const FProperty* Return = Function.GetReturnProperty())
     {
-        Result["ReturnValue"] = nlohmann::ordered_json(Return->ExportJson(Params.ValuePtr(*Return)));
+        Result["ReturnValue"] = FOrderedJson(Return->ExportJson(Params.ValuePtr(*Return)));
     }
     for (const FProperty* Param : Function.GetProperties())
     {
         if (Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ReturnParm))
         {
-            Result[Param->GetName().ToStdString()] = nlohmann::ordered_json(Param->ExportJson(Params.ValuePtr(*Param)));
+            Result[Param->GetName().ToStdString()] = FOrderedJson(Param->ExportJson(Params.ValuePtr(*Param)));
         }
     }
-    return Result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ShowNonFinite(std::move(Result)).dump(-1, ' ', false, FOrderedJson::error_handler_t::replace);
+}
+
+// A call ready to run: its object, function and arguments.
+struct FPreparedCall
+{
+    UObject* Object = nullptr;
+    const UFunction* Function = nullptr;
+    std::unique_ptr<FFunctionParams> Params;
+};
+
+bool Prepare(FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const FJson& Arguments, FPreparedCall& Out,
+    FScriptCall::FFault& Fault)
+{
+    std::string Error;
+    Out.Object = ResolveTarget(Resolver, Target, Error);
+    if (!Out.Object)
+    {
+        Fault = {FScriptCall::EFault::Target, {}, Error};
+        return false;
+    }
+    Out.Function = Out.Object->GetClass()->FindFunctionByName(FName(FunctionName.c_str()));
+    if (!Out.Function || Out.Function->HasAnyFunctionFlags(FUNC_Delegate))
+    {
+        Fault = {FScriptCall::EFault::Function, {},
+            "class '" + Out.Object->GetClass()->GetName().ToStdString() + "' of '" + Target + "' has no function '" + FunctionName +
+                "' (functions: " + ListFunctionNames(Out.Object->GetClass()) + ")"};
+        return false;
+    }
+    Out.Params = std::make_unique<FFunctionParams>(*Out.Function);
+    return ImportArguments(*Out.Function, *Out.Params, Arguments, Resolver, Fault);
 }
 } // namespace
 
-bool FScriptCall::Call(FLevelLoader& Level, const std::string& Target, const std::string& FunctionName, const std::string& ArgumentsJson,
+bool FScriptCall::NamesPlayerPawn(const std::string& Target)
+{
+    return Target == PawnTarget || (Target.size() > PawnTarget.size() + 1 && Target.rfind(PawnTarget + ".", 0) == 0);
+}
+
+bool FScriptCall::Call(FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const std::string& ArgumentsJson,
     std::string& OutResult, std::string& OutError)
 {
-    check(Level.GetWorld() != nullptr);
     FJsonDocument Arguments;
     std::string ParseError;
     int ParseLine = 0;
@@ -224,24 +317,32 @@ bool FScriptCall::Call(FLevelLoader& Level, const std::string& Target, const std
         OutError = "malformed JSON arguments: " + ParseError;
         return false;
     }
-    UObject* Object = ResolveTarget(Level, Target, OutError);
-    if (!Object)
+    FFault Fault;
+    if (!Call(Resolver, Target, FunctionName, Arguments.GetRoot(), OutResult, Fault))
     {
+        OutError = Fault.Message;
         return false;
     }
-    const UFunction* Function = Object->GetClass()->FindFunctionByName(FName(FunctionName.c_str()));
-    if (!Function || Function->HasAnyFunctionFlags(FUNC_Delegate))
-    {
-        OutError = "class '" + Object->GetClass()->GetName().ToStdString() + "' of '" + Target + "' has no function '" + FunctionName +
-                   "' (functions: " + ListFunctionNames(Object->GetClass()) + ")";
-        return false;
-    }
-    FFunctionParams Params(*Function);
-    if (!ImportArguments(*Function, Params, Arguments.GetRoot(), Level, OutError))
-    {
-        return false;
-    }
-    Function->Invoke(Function->HasAnyFunctionFlags(FUNC_Static) ? nullptr : Object, Params.GetData());
-    OutResult = ExportResult(*Function, Params);
     return true;
+}
+
+bool FScriptCall::Call(FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const nlohmann::json& Arguments,
+    std::string& OutResult, FFault& OutFault)
+{
+    FPreparedCall Prepared;
+    if (!Prepare(Resolver, Target, FunctionName, Arguments, Prepared, OutFault))
+    {
+        return false;
+    }
+    const UFunction& Function = *Prepared.Function;
+    Function.Invoke(Function.HasAnyFunctionFlags(FUNC_Static) ? nullptr : Prepared.Object, Prepared.Params->GetData());
+    OutResult = ExportResult(Function, *Prepared.Params);
+    return true;
+}
+
+bool FScriptCall::Check(
+    FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const nlohmann::json& Arguments, FFault& OutFault)
+{
+    FPreparedCall Prepared;
+    return Prepare(Resolver, Target, FunctionName, Arguments, Prepared, OutFault);
 }
