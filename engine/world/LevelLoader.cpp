@@ -1071,6 +1071,9 @@ bool FLevelLoader::Load(const std::string& Path, FLevelError& OutError)
     World->InitWorld();
     World->BeginPlay();
     TimedCalls = std::move(Builder.Calls);
-    CallRunner = std::make_unique<FTimedCallRunner>(*World, TimedCalls, AssetRoot, Resolver->GetContentRoot(), Path);
+    if (!TimedCalls.empty())
+    {
+        CallRunner = std::make_unique<FTimedCallRunner>(*World, TimedCalls, AssetRoot, Resolver->GetContentRoot(), Path);
+    }
     return true;
 }

@@ -46,7 +46,7 @@ public:
     int32 GetNumLevelActors() const { return NumLevelActors; }
     /// The level's timed calls, checked, in file order; a runner for another world may take them.
     const std::vector<FTimedCall>& GetTimedCalls() const { return TimedCalls; }
-    /// The runner of the timed calls in this level's world; null before a load.
+    /// The runner of the timed calls in this level's world; null when the level has none.
     FTimedCallRunner* GetTimedCallRunner() const { return CallRunner.get(); }
 
 private:
