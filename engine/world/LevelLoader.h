@@ -14,6 +14,7 @@
 #include "world/LevelError.h"
 #include "world/ObjectResolver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
 
     /// Loads the level file at Path; false with OutError on a bad file.
     bool Load(const std::string& Path, FLevelError& OutError);
+    /// Runs in Load between the world's initialisation and its BeginPlay, where a host creates
+    /// the world's net driver; false with a message fails the load.
+    using FBeforeBeginPlay = std::function<bool(UWorld& World, std::string& OutMessage)>;
+    void SetBeforeBeginPlay(FBeforeBeginPlay Hook) { BeforeBeginPlay = std::move(Hook); }
 
     /// The world, once loaded; null before.
     UWorld* GetWorld() const { return World; }
@@ -43,4 +48,5 @@ private:
     UWorld* World = nullptr;
     std::unique_ptr<FObjectResolver> Resolver;
     int32 NumLevelActors = 0;
+    FBeforeBeginPlay BeforeBeginPlay;
 };
