@@ -125,9 +125,11 @@ void BM_PlayServerAgainstStandalone(benchmark::State& State)
     const double BytesPerClientSecond = Frames > 0 ? Bytes / NumClients / (static_cast<double>(Frames) * FrameSeconds) : 0.0;
     State.counters["server_us"] = InTurn.MedianSecond() * 1e6;
     State.counters["standalone_us"] = InTurn.MedianFirst() * 1e6;
-    std::printf("\nplay --clients %d on the demo level, %d frames: server frame %.1f us, standalone frame %.1f us, "
-                "server / standalone = %.2f (target: at most 1.5); %.0f bytes per client per second\n",
-        NumClients, InTurn.Num(), InTurn.MedianSecond() * 1e6, InTurn.MedianFirst() * 1e6, InTurn.MedianRatio(), BytesPerClientSecond);
+    std::printf("\nplay --clients %d on the demo level, %d frames: median server frame %.1f us, median standalone frame %.1f us; "
+                "server / standalone: median of the frames' ratios %.2f, ratio of the medians %.2f (target: at most 1.5); "
+                "%.0f bytes per client per second\n",
+        NumClients, InTurn.Num(), InTurn.MedianSecond() * 1e6, InTurn.MedianFirst() * 1e6, InTurn.MedianRatio(),
+        InTurn.MedianSecond() / InTurn.MedianFirst(), BytesPerClientSecond);
 }
 BENCHMARK(BM_PlayServerAgainstStandalone)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 } // namespace

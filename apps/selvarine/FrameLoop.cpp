@@ -1,5 +1,7 @@
 #include "FrameLoop.h"
 
+#include "NetCorrections.h"
+
 #include "net/NetDriver.h"
 #include "world/PlayerViews.h"
 #include "world/World.h"
@@ -18,7 +20,12 @@ void FFrameLoop::TickWorld(UWorld& World, float DeltaSeconds)
 {
     if (FNetDriver* Net = FNetDriver::FindForWorld(&World))
     {
-        Net->Tick(DeltaSeconds);
+        // The driver's frame (receive, tick, flush), with the delivery's corrections measured.
+        FNetCorrections::BeforeDispatch(*Net);
+        Net->TickDispatch();
+        FNetCorrections::AfterDispatch(*Net);
+        World.Tick(DeltaSeconds);
+        Net->TickFlush();
     }
     else
     {

@@ -1,9 +1,12 @@
 // Status section of a networked world. A server: its connected clients, its replicated actors
-// and the bytes it sent per second of game time since the last line. A client: whether it is
-// connected, its copies of the server's actors, the pawn it was given (name#net GUID) and the
-// bytes it received per second; then up to MaxListed copies (player controllers aside) by name and location (cm).
+// and the bytes it sent per second since the last line. A client: whether it is connected, its
+// copies of the server's actors, the pawn it was given (name#net GUID), the bytes it received
+// per second and the largest correction so far (cm, see NetCorrections.h); then up to
+// MaxListed copies (player controllers aside) by name and location (cm).
 
 #include "StatusLine.h"
+
+#include "NetCorrections.h"
 
 #include "net/NetConnection.h"
 #include "net/NetDriver.h"
@@ -85,8 +88,9 @@ std::string NetStatus(UWorld& World)
         return Text;
     }
     const std::string Pawn = OwnPawn ? OwnPawn->GetName().ToStdString() + "#" + std::to_string(Net->GetNetGUID(OwnPawn)) : std::string("none");
-    std::snprintf(Text, sizeof(Text), "net client %s copies=%d pawn=%s received=%.0fB/s", Net->IsConnected() ? "connected" : "unconnected",
-        Replicated, Pawn.c_str(), BytesPerSecond(*Net, Stats.BytesReceived, Now));
+    std::snprintf(Text, sizeof(Text), "net client %s copies=%d pawn=%s received=%.0fB/s correction=%.1fcm",
+        Net->IsConnected() ? "connected" : "unconnected", Replicated, Pawn.c_str(), BytesPerSecond(*Net, Stats.BytesReceived, Now),
+        FNetCorrections::GetLargest(World));
     return Text + Listed;
 }
 
