@@ -101,7 +101,8 @@ Level file (JSON):
     missing asset, a key given twice, nesting deeper than 256) stops the run before
     play begins, naming the file, line, actor and property where it can.
 
-exit status: 0 success, 1 bad level file, failed call or network start, 2 bad command line.
+exit status: 0 success, 1 bad level file, failed call, no network or no word from the
+server (join), 2 bad command line.
 )";
 
 std::string ActorCount(const FLevelLoader& Level)
@@ -216,7 +217,13 @@ int Join(const FHostCommand& Command)
     std::cout << "selvarine: joining " << Command.Host << ":" << Command.Port << " with "
               << (Command.LevelPath.empty() ? std::string("no level") : Command.LevelPath + ": " + ActorCount(*Client.GetLevel())) << ", "
               << Running(Command) << std::endl;
-    return RunWorlds({Client.GetWorld()}, {}, Command.Loop);
+    const int Status = RunWorlds({Client.GetWorld()}, {}, Command.Loop);
+    if (Client.GetDriver()->GetStats().PacketsReceived == 0)
+    {
+        std::cerr << "selvarine: no word from a server at " << Command.Host << ":" << Command.Port << std::endl;
+        return 1;
+    }
+    return Status;
 }
 
 int Play(const FHostCommand& Command)

@@ -98,3 +98,12 @@ TEST_F(FHostTest, PlayRunsAServerAndItsClientsEachWithItsOwnPawn)
     // Told apart by the server's net GUID, which both clients share.
     EXPECT_NE(FirstPawn.substr(FirstPawn.find('#')), SecondPawn.substr(SecondPawn.find('#')));
 }
+
+TEST_F(FHostTest, AClientThatHearsNoServerFails)
+{
+    // Nothing listens on port 1; the client loads no level.
+    const FHostResult Result = RunHost({"join", "127.0.0.1:1", "--seconds", "0.5", "--fps", "30"});
+    EXPECT_EQ(Result.ExitCode, 1) << Result.Out;
+    EXPECT_NE(Result.Err.find("no word from a server at 127.0.0.1:1"), std::string::npos) << Result.Err;
+    EXPECT_NE(Result.Out.find("with no level"), std::string::npos) << Result.Out;
+}
