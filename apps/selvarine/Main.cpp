@@ -60,8 +60,9 @@ join  Runs a client of the server at HOST:PORT (PORT defaults to 7777). It loads
       without its replicated actors, since the server sends them (the level's content
       classes are needed for copies of them), or an empty world when LEVEL is left out,
       and prints run's status line from its own world. The net section shows whether
-      it is connected, its copies, its pawn, the bytes it received per second, and up to
-      eight copies by name and location.
+      it is connected, its copies, its pawn, the bytes it received per second, the
+      largest correction so far (how far one delivery moved a copy it showed, cm), and
+      up to eight copies by name and location.
 
       --loss F on serve and join drops that fraction (0..1) of the datagrams arriving,
       of both lanes, reliable and unreliable; ENet resends the reliable ones.
@@ -96,7 +97,8 @@ Level file (JSON):
   - "classes" and "classFiles" define content classes; a component entry with
     "root": true becomes the actor's root; an actor's "attachTo" names another actor or
     "Actor.Component"; a PlayerController takes "possess", "controlRotation" and
-    "viewTarget"; "world" also takes "origin" and "channels". See README.md.
+    "viewTarget"; "world" also takes "origin", "channels" and "playerPawn". See
+    README.md.
   - A bad file (malformed JSON, unknown class, key or property, wrong value type,
     missing asset, a key given twice, nesting deeper than 256) stops the run before
     play begins, naming the file, line, actor and property where it can.
