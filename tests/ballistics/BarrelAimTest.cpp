@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <limits>
+#include <utility>
 
 using namespace PhysicsTest;
 
@@ -176,6 +177,16 @@ TEST_F(BarrelAim, AClearFlightCountsItsStepsByTheSummedTime)
             EXPECT_TRUE(NearVector(P.Trajectory[Index], Start + FVector(0.f, 1000.f * Case.Step * Index, 0.f), 0.05f)) << Index;
         }
         EXPECT_TRUE(NearVector(P.HitLocation, Start + FVector(0.f, 1000.f * Case.Step * FMath::Max(Case.Steps, 0), 0.f), 0.05f));
+    }
+
+    // Neither a time nor a step that is not a number flies anything.
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [MaxTime, Step] : {std::pair(NaN, 0.1f), std::pair(1.f, NaN)})
+    {
+        const FPrediction P = Predict(AAimStraightBullet::StaticClass(), Start, FVector(0.f, 1.f, 0.f), MaxTime, Step);
+        EXPECT_FALSE(P.Hit);
+        EXPECT_TRUE(P.Trajectory.IsEmpty());
+        EXPECT_EQ(P.HitLocation, Start);
     }
 }
 
@@ -349,6 +360,8 @@ TEST_F(BarrelAim, NoSolutionIsReportedAsAHugeError)
         {"negative time", 1000.f, -1.f, 0.1f},
         {"zero step", 1000.f, 5.f, 0.f},
         {"negative step", 1000.f, 5.f, -0.1f},
+        {"no time", 1000.f, std::numeric_limits<float>::quiet_NaN(), 0.1f},
+        {"no step", 1000.f, 5.f, std::numeric_limits<float>::quiet_NaN()},
     };
     for (const FCase& Case : Cases)
     {
