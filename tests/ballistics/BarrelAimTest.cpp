@@ -9,12 +9,15 @@
 #include "render/RenderingThread.h"
 #include "render/SceneView.h"
 #include "world/DebugDraw.h"
+#include "world/LevelLoader.h"
 #include "world/PlayerController.h"
 #include "world/PlayerViews.h"
 #include "world/PrimitiveSceneProxy.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -89,7 +92,9 @@ struct FPrediction
     FVector HitLocation = FVector(-7.f, -7.f, -7.f);
     float HitTime = -7.f;
     AActor* HitActor = reinterpret_cast<AActor*>(0x10);
-    TArray<FVector> Trajectory = {FVector(-7.f, -7.f, -7.f)};
+    TArray<FVector> Trajectory;
+
+    FPrediction() { Trajectory.Add(FVector(-7.f, -7.f, -7.f)); }
 };
 
 /// A solver's outputs, starting from values no solver writes.
@@ -453,4 +458,67 @@ TEST_F(BarrelAim, TheArrowIsDrawnAlongTheBarrelInEveryViewOnceShown)
             EXPECT_EQ(Arrow.Color, FColor(0, 255, 0));
         }
     }
+}
+
+namespace
+{
+std::filesystem::path RangeLevel()
+{
+    const char* Source = std::getenv("SELVARINE_SOURCE_DIR");
+    const std::filesystem::path Root = Source ? std::filesystem::path(Source)
+                                              : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return Root / "levels" / "ballistics" / "range.json";
+}
+} // namespace
+
+TEST(BarrelAimRange, APredictionOfAContentBulletFollowsTheFlightOfOne)
+{
+    // The rifle bullet of the range's class file: standard atmosphere and a Mach drag curve.
+    FLevelLoader Loader;
+    FLevelError LoadError;
+    ASSERT_TRUE(Loader.Load(RangeLevel().string(), LoadError)) << LoadError.Format("range.json");
+    UWorld* World = Loader.GetWorld();
+    AActor* Gun = Loader.GetResolver().FindActor(FString("Gun"));
+    AActor* Plywood = Loader.GetResolver().FindActor(FString("PlywoodPlate"));
+    ASSERT_TRUE(Gun && Plywood);
+    UClass* Rifle = UClass::FindClass(FName("RifleBullet"));
+    ASSERT_NE(Rifle, nullptr);
+    ULXBarrel* Barrel = NewObject<ULXBarrel>(Gun);
+    Barrel->RegisterComponent();
+    const FVector Muzzle = Gun->GetActorLocation();
+
+    // At the plywood plate: the plate is hit where the line of sight meets it, a little low.
+    FPrediction AtPlate;
+    Barrel->PredictHitFromLocation(AtPlate.Hit, AtPlate.HitLocation, AtPlate.HitTime, AtPlate.HitActor, AtPlate.Trajectory, Rifle, Muzzle,
+        Plywood->GetActorLocation() - Muzzle, {}, 0.5f, 0.01f);
+    EXPECT_TRUE(AtPlate.Hit);
+    EXPECT_EQ(AtPlate.HitActor, Plywood);
+    EXPECT_GT(AtPlate.HitTime, 2000.f / 91000.f);
+    EXPECT_LT(AtPlate.HitLocation.Z, Muzzle.Z);
+
+    // Away from the plates, step by step as a bullet of the class flies with the same steps.
+    const float Step = 0.02f;
+    const FVector Aim = FRotator(20.f, 180.f, 0.f).Vector();
+    FPrediction Clear;
+    Barrel->PredictHitFromLocation(Clear.Hit, Clear.HitLocation, Clear.HitTime, Clear.HitActor, Clear.Trajectory, Rifle, Muzzle, Aim, {}, 0.3f, Step);
+    ASSERT_FALSE(Clear.Hit);
+    ASSERT_EQ(Clear.Trajectory.Num(), 16); // fifteen steps of 0.02 s sum to just under 0.3 s
+
+    FActorSpawnParameters Params;
+    Params.bDeferConstruction = true;
+    const FTransform At(Muzzle);
+    ALXBullet* Bullet = Cast<ALXBullet>(World->SpawnActor(Rifle, &At, Params));
+    ASSERT_NE(Bullet, nullptr);
+    Bullet->Velocity = Aim * 91000.f;
+    Bullet->DoFirstStepImmediately = false;
+    Bullet->SetActorTickEnabled(false);
+    Bullet->FinishSpawning(At);
+    for (int32 Index = 0; Index < Clear.Trajectory.Num(); ++Index)
+    {
+        EXPECT_TRUE(NearVector(Bullet->GetActorLocation(), Clear.Trajectory[Index], 0.05f)) << Index;
+        Bullet->Step(Step);
+    }
+    EXPECT_TRUE(NearVector(Bullet->GetActorLocation(), Clear.HitLocation, 0.05f));
+    // Drag has slowed it well below a drag-free flight.
+    EXPECT_LT(FVector::Dist(Clear.HitLocation, Muzzle), 0.3f * 91000.f * 0.95f);
 }
