@@ -302,13 +302,15 @@ TEST_P(BarrelNet, WireRefusesAFireModeOutsideTheEnumerationAndValidationRefusesA
     ASSERT_TRUE(Until([&] { return Barrel->FireMode == EFireMode::FM_Manual; }));
     EXPECT_EQ(Session->ServerDriver().GetStats().ValidationFailures, 0);
 
-    // A zero aim passes the wire but not the validation, which closes the sender's connection.
+    // A zero aim passes the wire but not the validation, which closes the sender's connection
+    // (and with it the gun the client owned).
     const UFunction* Aim = UBarrelProbe::StaticClass()->FindFunctionByName(FName("ClientAim"));
     FFunctionParams Params(*Aim);
+    TWeakObjectPtr<ABarrelTestGun> WeakGun = Gun;
     Aim->Invoke(Copy0, Params.GetData()); // a zero location and a zero aim
     ASSERT_TRUE(Until([&] { return !Client.IsConnected(); }));
     EXPECT_EQ(Session->ServerDriver().GetStats().ValidationFailures, 1);
-    EXPECT_EQ(Barrel->ClientAimsReceived, 0);
+    EXPECT_FALSE(WeakGun.IsValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BarrelNet, ::testing::Values(ENetTestTransport::Loopback, ENetTestTransport::Enet),
