@@ -43,6 +43,15 @@ bool ParseWords(int argc, char** argv, bool bCall, FHostCommand& Out, std::vecto
                 return false;
             }
         }
+        else if (Word == "--draw" && !bCall)
+        {
+            if (Index + 1 >= argc || argv[Index + 1][0] == '\0')
+            {
+                Error = "--draw needs a file name";
+                return false;
+            }
+            Out.DrawPath = argv[++Index];
+        }
         else if (Word.size() > 2 && Word.rfind("--", 0) == 0)
         {
             Error = "unknown option " + Word;

@@ -21,6 +21,7 @@ struct FHostCommand
     std::string Target;           // call: actor name or "Default:CLASSNAME"
     std::string Function;         // call: reflected function name
     std::string Arguments = "{}"; // call: JSON object of arguments by parameter name
+    std::string DrawPath;         // run: SVG file the run's debug drawing is written to; empty for none
 
     /// Reads argv; false with OutError on a bad command line.
     static bool Parse(int argc, char** argv, FHostCommand& Out, std::string& OutError);

@@ -6,6 +6,7 @@
 #include "HostCommand.h"
 #include "ScriptCall.h"
 #include "StatusLine.h"
+#include "SvgDraw.h"
 #include "world/LevelLoader.h"
 
 #include "world/Engine.h"
@@ -13,20 +14,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace
 {
 const char* const Usage = R"(usage:
-  selvarine run LEVEL [--seconds S] [--fps F]
+  selvarine run LEVEL [--seconds S] [--fps F] [--draw FILE.svg]
   selvarine call LEVEL [--after S] [--fps F] ACTOR FUNCTION ['JSON-ARGUMENTS']
   selvarine --help
 
 run   Starts every module, loads LEVEL, initialises the world (post-initialisation
       event), begins play and runs S seconds (default 10) at F frames per second
       (default 60), paced by the wall clock. Once a second it prints a status line:
-      the world time, then a section per area of the game.
+      the world time, then a section per area of the game. With --draw it writes
+      the run's debug drawing and the paths of its actors to FILE.svg at the end:
+      a top and a side view at one scale, with a legend and a scale in metres.
 
 call  Loads LEVEL, begins play and runs S seconds (default 0) at F frames per second
       with the same fixed step, without waiting for the wall clock. Then it calls the
@@ -105,7 +110,31 @@ int RunLevel(const FHostCommand& Command, FLevelLoader& Level)
         NewMessages.clear();
         std::cout << std::flush;
     };
-    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, PrintStatus, GatherMessages);
+    std::unique_ptr<FSvgDraw> Draw;
+    if (!Command.DrawPath.empty())
+    {
+        if (!std::ofstream(Command.DrawPath, std::ios::trunc))
+        {
+            std::cerr << "selvarine: cannot write " << Command.DrawPath << std::endl;
+            return 1;
+        }
+        Draw = std::make_unique<FSvgDraw>(*Level.GetWorld());
+        Draw->SampleActors();
+    }
+    const auto OnFrame = [&](UWorld& World) {
+        GatherMessages(World);
+        if (Draw)
+        {
+            Draw->SampleActors();
+        }
+    };
+    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, PrintStatus, OnFrame);
+    std::string Error;
+    if (Draw && !Draw->Write(Command.DrawPath, "selvarine run " + Command.LevelPath, Error))
+    {
+        std::cerr << "selvarine: " << Error << std::endl;
+        return 1;
+    }
     return 0;
 }
 
