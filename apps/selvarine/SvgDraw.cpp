@@ -20,7 +20,7 @@ constexpr double TitleHeight = 40.0;  // px
 constexpr double ViewGap = 56.0;      // px between the views
 constexpr double LegendWidth = 320.0; // px
 constexpr double MinRange = 1000.0;   // cm, smallest span a view shows
-constexpr double Trim = 0.02;         // share of extreme extents left outside the frame
+constexpr double Trim = 0.05;         // share of lone extremes the frame may leave out
 constexpr int32 MaxLabelledPerClass = 6;
 
 const char* const KindNames[] = {"line", "point", "sphere", "arrow"};
@@ -92,11 +92,10 @@ uint64 KeyOf(const FDebugDrawRecord& Shape)
     return Key;
 }
 
-double Quantile(std::vector<double>& Values, double Share)
+// One of 27 bands: each channel in thirds.
+uint32 ColourBand(const FColor& Color)
 {
-    const size_t Index = static_cast<size_t>(std::floor(Share * static_cast<double>(Values.size() - 1) + 0.5));
-    std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Index), Values.end());
-    return Values[Index];
+    return Color.R / 86u * 9u + Color.G / 86u * 3u + Color.B / 86u;
 }
 
 // Douglas-Peucker in 3D: keeps the points that stray more than Tolerance (cm) from the chord.
@@ -145,13 +144,17 @@ std::vector<FVector> Simplify(const std::vector<FVector>& Points, double Toleran
     return Out;
 }
 
-// Every Step-th point, and the last.
+// At most Max items, evenly spread from the first to the last.
 template <typename T>
 std::vector<T> Thin(const std::vector<T>& Items, size_t Max)
 {
-    if (Items.size() <= Max || Max < 2)
+    if (Items.size() <= Max)
     {
         return Items;
+    }
+    if (Max < 2)
+    {
+        return Max == 0 ? std::vector<T>() : std::vector<T>{Items.front()};
     }
     std::vector<T> Out;
     const double Step = static_cast<double>(Items.size() - 1) / static_cast<double>(Max - 1);
@@ -212,8 +215,9 @@ void FSvgDraw::OnShape(const FDebugDrawRecord& Shape)
 {
     std::lock_guard Lock(ShapeMutex);
     ++ShapesSeen;
-    FShapeStream& Stream = Streams[std::min<size_t>(static_cast<size_t>(Shape.Shape), 3)];
-    ++Stream.Seen;
+    const uint32 Kind = std::min<uint32>(static_cast<uint32>(Shape.Shape), 3);
+    ++SeenByKind[Kind];
+    FShapeStream& Stream = Streams[(Kind << 8) | ColourBand(Shape.Color)];
     const uint64 Key = KeyOf(Shape);
     if (Stream.KeySet.count(Key) != 0)
     {
@@ -327,14 +331,38 @@ std::vector<FSvgDraw::FActorPath> FSvgDraw::AllPaths() const
 
 namespace
 {
-// The frame: per axis the span that holds all but the most extreme extents of the actors'
-// paths and of the shapes, so one stray bullet does not shrink the rest to a dot.
+// The span of Values without the few lone extremes that lie farther from the rest than the
+// rest spans, so one stray bullet does not shrink everything else to a dot.
+std::pair<double, double> SpanOf(std::vector<double>& Values)
+{
+    std::sort(Values.begin(), Values.end());
+    const size_t MaxDropped = static_cast<size_t>(Trim * static_cast<double>(Values.size()));
+    size_t Low = 0, High = Values.size() - 1;
+    for (size_t Dropped = 0; Dropped < MaxDropped && High > Low + 1; ++Dropped)
+    {
+        if (Values[High] - Values[High - 1] > std::max(Values[High - 1] - Values[Low], MinRange))
+        {
+            --High;
+        }
+        else if (Values[Low + 1] - Values[Low] > std::max(Values[High] - Values[Low + 1], MinRange))
+        {
+            ++Low;
+        }
+        else
+        {
+            break;
+        }
+    }
+    return {Values[Low], Values[High]};
+}
+
+// The frame: per axis the span of the actors' paths and of the shapes, less lone extremes.
 FBounds FrameOf(const std::vector<std::vector<FVector>>& Paths, const std::vector<FDebugDrawRecord>& Shapes)
 {
-    std::vector<double> Lows[3], Highs[3];
+    std::vector<double> Values[3];
     const auto Add = [&](int32 Axis, double Low, double High) {
-        Lows[Axis].push_back(Low);
-        Highs[Axis].push_back(High);
+        Values[Axis].push_back(Low);
+        Values[Axis].push_back(High);
     };
     for (const std::vector<FVector>& Path : Paths)
     {
@@ -362,8 +390,7 @@ FBounds FrameOf(const std::vector<std::vector<FVector>>& Paths, const std::vecto
     FBounds Out;
     for (int32 Axis = 0; Axis < 3; ++Axis)
     {
-        double Low = Lows[Axis].empty() ? -MinRange / 2 : Quantile(Lows[Axis], Trim);
-        double High = Highs[Axis].empty() ? MinRange / 2 : Quantile(Highs[Axis], 1.0 - Trim);
+        const auto [Low, High] = Values[Axis].empty() ? std::pair(-MinRange / 2, MinRange / 2) : SpanOf(Values[Axis]);
         const double Pad = std::max(0.06 * (High - Low), (MinRange - (High - Low)) / 2);
         Out.Min[Axis] = Low - Pad;
         Out.Max[Axis] = High + Pad;
@@ -461,6 +488,26 @@ void Shapes(std::ostringstream& Svg, const FView& View, EDebugShape Kind, const 
 }
 } // namespace
 
+std::vector<FDebugDrawRecord> FSvgDraw::ShareOut(int32 Kind) const
+{
+    // The colour bands of the kind share its limit: the smaller ones keep all they have, the
+    // larger ones split what is left evenly.
+    std::vector<const FShapeStream*> Bands;
+    for (auto It = Streams.lower_bound(static_cast<uint32>(Kind) << 8); It != Streams.end() && (It->first >> 8) == static_cast<uint32>(Kind); ++It)
+    {
+        Bands.push_back(&It->second);
+    }
+    std::sort(Bands.begin(), Bands.end(), [](const FShapeStream* A, const FShapeStream* B) { return A->Kept.size() < B->Kept.size(); });
+    std::vector<FDebugDrawRecord> Out;
+    for (size_t Index = 0; Index < Bands.size(); ++Index)
+    {
+        const size_t Share = (Limits.MaxShapesPerKind - Out.size()) / (Bands.size() - Index);
+        const std::vector<FDebugDrawRecord> Taken = Thin(Bands[Index]->Kept, Share);
+        Out.insert(Out.end(), Taken.begin(), Taken.end());
+    }
+    return Out;
+}
+
 std::string FSvgDraw::Compose(const std::string& Title) const
 {
     std::vector<FDebugDrawRecord> Kept[4];
@@ -469,8 +516,8 @@ std::string FSvgDraw::Compose(const std::string& Title) const
         std::lock_guard Lock(ShapeMutex);
         for (int32 Kind = 0; Kind < 4; ++Kind)
         {
-            Kept[Kind] = Thin(Streams[Kind].Kept, Limits.MaxShapesPerKind);
-            Seen[Kind] = Streams[Kind].Seen;
+            Kept[Kind] = ShareOut(Kind);
+            Seen[Kind] = SeenByKind[Kind];
         }
     }
     const std::vector<FActorPath> All = AllPaths();
@@ -525,6 +572,7 @@ std::string FSvgDraw::Compose(const std::string& Title) const
             Shapes(Svg, *View, static_cast<EDebugShape>(Kind), Kept[Kind]);
         }
         std::ostringstream Starts, Ends, Still, Labels;
+        std::map<std::pair<long, long>, int32> LabelsAt;
         for (const FActorPath& Path : All)
         {
             const auto& [Colour, Count] = Classes.at(Path.ClassName);
@@ -564,7 +612,10 @@ std::string FSvgDraw::Compose(const std::string& Title) const
             }
             if (Count <= MaxLabelledPerClass)
             {
-                Labels << "<text x=\"" << Num(View->X(Last) + 4) << "\" y=\"" << Num(View->Y(Last) - 4) << "\">" << Escape(Path.Name) << "</text>";
+                // Labels that would overlap go one under the other.
+                const double Shift = 11.0 * LabelsAt[{std::lround(View->X(Last) / 40), std::lround(View->Y(Last) / 10)}]++;
+                Labels << "<text x=\"" << Num(View->X(Last) + 4) << "\" y=\"" << Num(View->Y(Last) - 4 + Shift) << "\">" << Escape(Path.Name)
+                       << "</text>";
             }
         }
         Svg << Still.str() << "\n" << Starts.str() << "\n" << Ends.str() << "\n<g font-size=\"10\" fill=\"#333\">" << Labels.str() << "</g>\n</g>\n";

@@ -54,7 +54,6 @@ private:
         std::vector<FDebugDrawRecord> Kept;
         std::vector<uint64> Keys;          // one per kept shape
         std::unordered_set<uint64> KeySet; // the same, to skip repeats
-        uint64 Seen = 0;                   // shapes the sink saw
         uint64 Offered = 0;                // distinct shapes offered
         uint64 Stride = 1;                 // keep one offered shape in Stride
     };
@@ -71,11 +70,13 @@ private:
     void OnShape(const FDebugDrawRecord& Shape);
     void AddSample(FActorPath& Path, const FVector& Location);
     std::vector<FActorPath> AllPaths() const;
+    std::vector<FDebugDrawRecord> ShareOut(int32 Kind) const;
 
     UWorld& World;
     FLimits Limits;
-    mutable std::mutex ShapeMutex; // the sink runs on the thread that drew
-    FShapeStream Streams[4];       // by EDebugShape
+    mutable std::mutex ShapeMutex;          // the sink runs on the thread that drew
+    std::map<uint32, FShapeStream> Streams; // by shape kind and band of colour, so rare shapes survive thinning
+    uint64 SeenByKind[4] = {0, 0, 0, 0};    // shapes the sink saw, by EDebugShape
     size_t ShapesSeen = 0;
     std::map<const AActor*, FActorPath> Paths;
     std::vector<FActorPath> Retired; // paths of actors gone or replaced

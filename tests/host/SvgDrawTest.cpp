@@ -152,12 +152,23 @@ TEST(SvgDrawTest, AManyShapedRunStaysSmall)
             Point.Size = 4.f;
             Points.Add(Point);
         }
+        if (Frame % 360 == 0)
+        {
+            // A rare blue point, ten in all, that thinning keeps.
+            FDebugDrawRecord Rare = Points[0];
+            Rare.Start.Y = -500.f;
+            Rare.Color = FColor::Blue;
+            Points.Add(Rare);
+        }
         AddDebugDrawRecords(World.Get(), Points);
         Draw.SampleActors();
         World.Tick();
     }
     const std::string Svg = Draw.Compose("busy");
-    EXPECT_EQ(Draw.GetNumShapesSeen(), 72000u);
-    EXPECT_NE(Svg.find("point: 1500 drawn of 72000"), std::string::npos);
+    EXPECT_EQ(Draw.GetNumShapesSeen(), 72010u);
+    EXPECT_NE(Svg.find("point: 1500 drawn of 72010"), std::string::npos);
+    std::smatch Blue;
+    ASSERT_TRUE(std::regex_search(Svg, Blue, std::regex(R"re(class="point" d="([^"]*)" fill="#0000ff")re")));
+    EXPECT_EQ(Count(Blue[1].str(), "M"), 10u);
     EXPECT_LT(Svg.size(), 400u * 1024u);
 }
