@@ -19,9 +19,10 @@ constexpr double Margin = 24.0;       // px
 constexpr double TitleHeight = 40.0;  // px
 constexpr double ViewGap = 56.0;      // px between the views
 constexpr double LegendWidth = 320.0; // px
+constexpr double MinWidth = 900.0;    // px, room for the title
 constexpr double MinRange = 1000.0;   // cm, smallest span a view shows
-constexpr double Trim = 0.05;         // share of lone extremes the frame may leave out
-constexpr int32 MaxLabelledPerClass = 6;
+constexpr double Trim = 0.1;          // share of values outside the core of the frame
+constexpr int32 MaxLabelledPerClass = 12;
 
 const char* const KindNames[] = {"line", "point", "sphere", "arrow"};
 const char* const Palette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
@@ -331,29 +332,26 @@ std::vector<FSvgDraw::FActorPath> FSvgDraw::AllPaths() const
 
 namespace
 {
-// The span of Values without the few lone extremes that lie farther from the rest than the
-// rest spans, so one stray bullet does not shrink everything else to a dot.
+// The span of Values that leaves out far strays, so one bullet flying off does not shrink
+// everything else to a dot: the shortest span holding most of the values, widened to every
+// value within that span's length (at least MinRange) beyond it.
 std::pair<double, double> SpanOf(std::vector<double>& Values)
 {
     std::sort(Values.begin(), Values.end());
-    const size_t MaxDropped = static_cast<size_t>(Trim * static_cast<double>(Values.size()));
-    size_t Low = 0, High = Values.size() - 1;
-    for (size_t Dropped = 0; Dropped < MaxDropped && High > Low + 1; ++Dropped)
+    const size_t Core = std::max<size_t>(1, static_cast<size_t>(std::ceil((1.0 - Trim) * static_cast<double>(Values.size()))));
+    size_t First = 0;
+    for (size_t Index = 1; Index + Core <= Values.size(); ++Index)
     {
-        if (Values[High] - Values[High - 1] > std::max(Values[High - 1] - Values[Low], MinRange))
+        if (Values[Index + Core - 1] - Values[Index] < Values[First + Core - 1] - Values[First])
         {
-            --High;
-        }
-        else if (Values[Low + 1] - Values[Low] > std::max(Values[High] - Values[Low + 1], MinRange))
-        {
-            ++Low;
-        }
-        else
-        {
-            break;
+            First = Index;
         }
     }
-    return {Values[Low], Values[High]};
+    const double Low = Values[First], High = Values[First + Core - 1];
+    const double Reach = std::max(High - Low, MinRange);
+    const auto Lowest = std::lower_bound(Values.begin(), Values.end(), Low - Reach);
+    const auto Highest = std::upper_bound(Values.begin(), Values.end(), High + Reach) - 1;
+    return {*Lowest, *Highest};
 }
 
 // The frame: per axis the span of the actors' paths and of the shapes, less lone extremes.
@@ -396,6 +394,17 @@ FBounds FrameOf(const std::vector<std::vector<FVector>>& Paths, const std::vecto
         Out.Max[Axis] = High + Pad;
     }
     return Out;
+}
+
+std::string MostCommonColour(const std::vector<FDebugDrawRecord>& Shapes)
+{
+    std::map<std::string, size_t> Counts;
+    for (const FDebugDrawRecord& Shape : Shapes)
+    {
+        ++Counts[Hex(Shape.Color)];
+    }
+    const auto Most = std::max_element(Counts.begin(), Counts.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
+    return Most == Counts.end() ? "#888888" : Most->first;
 }
 
 void Panel(std::ostringstream& Svg, const FView& View, int32 Index, const char* Caption)
@@ -548,7 +557,7 @@ std::string FSvgDraw::Compose(const std::string& Title) const
     }
 
     const double LegendLeft = Margin + Top.Width + 32;
-    const double Width = LegendLeft + LegendWidth;
+    const double Width = std::max(LegendLeft + LegendWidth, MinWidth);
     const double LegendHeight = 150.0 + 18.0 * static_cast<double>(Classes.size());
     const double Height = std::max(Side.Top + Side.Height + 40, Top.Top + LegendHeight);
     std::ostringstream Svg;
@@ -614,8 +623,10 @@ std::string FSvgDraw::Compose(const std::string& Title) const
             {
                 // Labels that would overlap go one under the other.
                 const double Shift = 11.0 * LabelsAt[{std::lround(View->X(Last) / 40), std::lround(View->Y(Last) / 10)}]++;
-                Labels << "<text x=\"" << Num(View->X(Last) + 4) << "\" y=\"" << Num(View->Y(Last) - 4 + Shift) << "\">" << Escape(Path.Name)
-                       << "</text>";
+                // Near the right edge a label ends at its actor instead of starting there.
+                const bool bLeft = View->X(Last) > View->Left + View->Width - 80;
+                Labels << "<text x=\"" << Num(View->X(Last) + (bLeft ? -4 : 4)) << "\" y=\"" << Num(View->Y(Last) - 4 + Shift) << "\""
+                       << (bLeft ? " text-anchor=\"end\"" : "") << ">" << Escape(Path.Name) << "</text>";
             }
         }
         Svg << Still.str() << "\n" << Starts.str() << "\n" << Ends.str() << "\n<g font-size=\"10\" fill=\"#333\">" << Labels.str() << "</g>\n</g>\n";
@@ -631,7 +642,7 @@ std::string FSvgDraw::Compose(const std::string& Title) const
     Line(0, "Debug shapes, in the colours drawn", " font-weight=\"bold\"");
     for (int32 Kind = 0; Kind < 4; ++Kind)
     {
-        const std::string Colour = Kept[Kind].empty() ? "#888" : Hex(Kept[Kind].front().Color);
+        const std::string Colour = MostCommonColour(Kept[Kind]);
         const double Gx = LegendLeft + 4, Gy = Y - 4;
         Svg << (Kind == 1      ? "<rect x=\"" + Num(Gx + 6) + "\" y=\"" + Num(Gy - 2) + "\" width=\"4\" height=\"4\" fill=\"" + Colour + "\"/>"
                    : Kind == 2 ? "<circle cx=\"" + Num(Gx + 8) + "\" cy=\"" + Num(Gy) + "\" r=\"5\" fill=\"none\" stroke=\"" + Colour + "\"/>"
