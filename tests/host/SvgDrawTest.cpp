@@ -69,6 +69,24 @@ TEST(SvgDrawTest, ALinePlacedInBothViewsAtOneScale)
     EXPECT_EQ(Svg.rfind("</svg>\n"), Svg.size() - 7);
 }
 
+TEST(SvgDrawTest, AFarStrayIsLeftOutOfTheFrame)
+{
+    FTestWorld World;
+    FSvgDraw Draw(*World.Get());
+    for (int32 Index = 0; Index < 20; ++Index)
+    {
+        SpawnMover(World, ("Post" + std::to_string(Index)).c_str())->SetActorLocation(FVector(Index * 2000.f / 19.f, 0, 0));
+    }
+    Draw.SampleActors();
+    AddDebugDrawRecords(World.Get(), {LineRecord(World.Get(), FVector(0, 0, 0), FVector(100000, 0, 0))});
+    const std::string Svg = Draw.Compose("stray");
+    // The posts span X 0..20 m, padded to -1.2..21.2 m; Y and Z pad to 10 m. The scale is
+    // 1000 px / 2240 cm, so the 2 m bar is 89.3 px long; with the 1 km line in the frame it
+    // would be 200 m.
+    EXPECT_NE(Svg.find("h89.3v-5"), std::string::npos) << Svg;
+    EXPECT_NE(Svg.find(">2 m</text>"), std::string::npos);
+}
+
 TEST(SvgDrawTest, RepeatsAreKeptOnceAndEachKindIsThinnedToItsLimit)
 {
     FTestWorld World;
