@@ -236,6 +236,7 @@ private:
         {
             Fuzzer.FuzzObject(*Component);
         }
+        Actor->bReplicates = true; // so that every actor's values go out to the client
         Actor->FinishSpawning(Where);
         ++NumSpawned;
     }
@@ -257,6 +258,7 @@ private:
             Owner->SetRootComponent(Scene);
         }
         Fuzzer.FuzzObject(*Component);
+        Owner->bReplicates = true;
         Owner->FinishSpawning(Where);
         ++NumSpawned;
     }
@@ -327,6 +329,7 @@ TEST_P(ContentFuzzTest, ShippedLevelsRunWithBadValuesWrittenWhilePlaying)
         ASSERT_TRUE(Loader.Load(LevelPath(Level), Error)) << Error.Format(Level);
         UWorld* World = Loader.GetWorld();
         FPropertyFuzzer Fuzzer(GetParam(), 3000u + static_cast<uint32>(GetParam()), 0.3);
+        Fuzzer.SetFollowAssets(true);
         World->Tick(1.f / 60.f);
         for (TActorIterator<AActor> It(World); It; ++It)
         {

@@ -2,6 +2,8 @@
 
 #include "object/Object.h"
 #include "object/PropertyTypes.h"
+#include "world/Actor.h"
+#include "world/ActorComponent.h"
 
 #include <cmath>
 #include <cstring>
@@ -231,6 +233,14 @@ void FPropertyFuzzer::FuzzValue(const FProperty& Property, void* Value, int32 De
     else if (const UScriptStruct* Struct = FindStructOfType(Type); Struct && Struct->GetOps().Size == Property.GetSize())
     {
         FuzzContainer(*Struct, Value, Depth + 1);
+    }
+    else if (bFollowAssets && Type.size() > 1 && Type.back() == '*' && Type != "UClass*")
+    {
+        UObject* Asset = *static_cast<UObject**>(Value);
+        if (IsValid(Asset) && !Asset->IsA(AActor::StaticClass()) && !Asset->IsA(UActorComponent::StaticClass()) && FuzzedAssets.insert(Asset).second)
+        {
+            FuzzObject(*Asset);
+        }
     }
     else if (StartsWith(Type, "TArray<") && Take())
     {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 
 class UObject;
@@ -43,6 +44,9 @@ public:
     void FuzzContainer(const UStruct& Struct, void* Container, int32 Depth = 0);
     /// Number of values written so far.
     int64 GetNumWritten() const { return NumWritten; }
+    /// Also fuzzes, once each, the assets (objects that are neither actors nor components) that
+    /// fuzzed properties refer to: materials, curves, response maps.
+    void SetFollowAssets(bool bFollow) { bFollowAssets = bFollow; }
 
 private:
     void FuzzValue(const FProperty& Property, void* Value, int32 Depth);
@@ -57,4 +61,6 @@ private:
     std::mt19937 Rng;
     double Rate;
     int64 NumWritten = 0;
+    bool bFollowAssets = false;
+    std::set<const UObject*> FuzzedAssets;
 };
