@@ -346,20 +346,37 @@ bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& Out
     return true;
 }
 
-FName ScriptEventName(const char* Name)
+namespace
 {
-    static std::unordered_map<const char*, FName> Cache;
+int32 ScriptEventIndexOf(const FName& Name)
+{
+    static std::unordered_map<FName, int32> Indices;
+    return Indices.emplace(Name, static_cast<int32>(Indices.size())).first->second;
+}
+} // namespace
+
+FScriptEvent::FScriptEvent(const char* InName) : Name(InName), Index(ScriptEventIndexOf(Name)) {}
+
+const FScriptEvent& ScriptEventOf(const char* Name)
+{
+    static std::unordered_map<const char*, FScriptEvent> Cache;
     auto Found = Cache.find(Name);
     if (Found == Cache.end())
     {
-        Found = Cache.emplace(Name, FName(Name)).first;
+        Found = Cache.emplace(Name, FScriptEvent(Name)).first;
     }
     return Found->second;
 }
 
-bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName)
+FName ScriptEventName(const char* Name)
 {
-    const UFunction* Function = Object->FindFunction(EventName);
+    return ScriptEventOf(Name).GetName();
+}
+
+namespace
+{
+bool FlagsLetRun(const UObject* Object, const UFunction* Function)
+{
     if (!Function)
     {
         return true;
@@ -369,4 +386,16 @@ bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName)
         return false;
     }
     return !(Function->HasAnyFunctionFlags(FUNC_BlueprintCosmetic) && Object->IsOnDedicatedServer());
+}
+} // namespace
+
+bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName)
+{
+    return FlagsLetRun(Object, Object->FindFunction(EventName));
+}
+
+bool ShouldRunScriptEvent(const UObject* Object, const FScriptEvent& Event)
+{
+    const UClass* Class = Object->GetClass();
+    return FlagsLetRun(Object, Class ? Class->FindScriptEventFunction(Event.GetIndex(), Event.GetName()) : nullptr);
 }

@@ -42,12 +42,16 @@ void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETelepo
 
 void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport)
 {
-    // A move of an unattached component that keeps its rotation and scale changes the location
-    // alone; the stored rotation needs no round trip through its angles.
-    if (!AttachParent && NewWorld.GetRotation() == ComponentToWorld.GetRotation() && NewWorld.GetScale3D() == ComponentToWorld.GetScale3D())
+    // An unattached component that keeps its scale takes the new world transform as it is: the
+    // rotation is converted to angles once (only when it changes), not back again.
+    if (!AttachParent && NewWorld.GetScale3D() == ComponentToWorld.GetScale3D())
     {
         RelativeLocation = NewWorld.GetLocation();
-        ComponentToWorld.SetLocation(RelativeLocation);
+        if (NewWorld.GetRotation() != ComponentToWorld.GetRotation())
+        {
+            RelativeRotation = NewWorld.Rotator();
+        }
+        ComponentToWorld = NewWorld;
         OnUpdateTransform(EUpdateTransformFlags::None, Teleport);
         for (USceneComponent* Child : AttachChildren)
         {
