@@ -40,6 +40,26 @@ void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags Flags, ETelep
 
 void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETeleportType /*Teleport*/) {}
 
+FQuat USceneComponent::RotatorToQuat(const FRotator& Rotator) const
+{
+    if (!(Rotator == CachedRotator))
+    {
+        CachedRotator = Rotator;
+        CachedQuat = Rotator.Quaternion();
+    }
+    return CachedQuat;
+}
+
+FRotator USceneComponent::QuatToRotator(const FQuat& Quat) const
+{
+    if (!(Quat == CachedQuat))
+    {
+        CachedQuat = Quat;
+        CachedRotator = Quat.Rotator();
+    }
+    return CachedRotator;
+}
+
 void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport)
 {
     // An unattached component that keeps its scale takes the new world transform as it is: the
@@ -49,7 +69,7 @@ void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETel
         RelativeLocation = NewWorld.GetLocation();
         if (NewWorld.GetRotation() != ComponentToWorld.GetRotation())
         {
-            RelativeRotation = NewWorld.Rotator();
+            RelativeRotation = QuatToRotator(NewWorld.GetRotation());
         }
         ComponentToWorld = NewWorld;
         OnUpdateTransform(EUpdateTransformFlags::None, Teleport);
@@ -61,7 +81,7 @@ void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETel
     }
     const FTransform Relative = AttachParent ? NewWorld.GetRelativeTransform(AttachParent->GetComponentTransform()) : NewWorld;
     RelativeLocation = Relative.GetLocation();
-    RelativeRotation = Relative.Rotator();
+    RelativeRotation = QuatToRotator(Relative.GetRotation());
     RelativeScale3D = Relative.GetScale3D();
     UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
@@ -81,12 +101,12 @@ bool USceneComponent::MoveComponent(const FVector& Delta, const FQuat& NewRotati
 
 void USceneComponent::SetRelativeLocation(const FVector& NewLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeLocationAndRotation(NewLocation, RelativeRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    SetRelativeLocationAndRotation(NewLocation, RotatorToQuat(RelativeRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetRelativeRotation(const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeLocationAndRotation(RelativeLocation, NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    SetRelativeLocationAndRotation(RelativeLocation, RotatorToQuat(NewRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetRelativeLocationAndRotation(
@@ -116,7 +136,7 @@ void USceneComponent::SetWorldLocation(const FVector& NewLocation, bool bSweep, 
 
 void USceneComponent::SetWorldRotation(const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetWorldRotation(NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    SetWorldRotation(RotatorToQuat(NewRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetWorldRotation(const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
