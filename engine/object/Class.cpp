@@ -200,7 +200,7 @@ UFunction& UClass::AddFunction(std::unique_ptr<UFunction> Function)
     return *Added;
 }
 
-UFunction* UClass::FindScriptEventFunction(int32 EventIndex, const FName& EventName) const
+UFunction* UClass::LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const
 {
     check(EventIndex >= 0);
     const size_t Slot = static_cast<size_t>(EventIndex);
@@ -208,12 +208,8 @@ UFunction* UClass::FindScriptEventFunction(int32 EventIndex, const FName& EventN
     {
         ScriptEventLookups.resize(Slot + 1);
     }
-    std::pair<bool, UFunction*>& Known = ScriptEventLookups[Slot];
-    if (!Known.first)
-    {
-        Known = {true, FindFunctionByName(EventName)};
-    }
-    return Known.second;
+    ScriptEventLookups[Slot] = {true, FindFunctionByName(EventName)};
+    return ScriptEventLookups[Slot].second;
 }
 
 const std::vector<FProperty*>& UClass::GetReferenceProperties() const

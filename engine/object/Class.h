@@ -245,7 +245,15 @@ public:
     const std::vector<std::unique_ptr<UFunction>>& GetOwnFunctions() const { return OwnFunctions; }
     UFunction& AddFunction(std::unique_ptr<UFunction> Function);
     /// FindFunctionByName for a script event, found by the event's number instead of hashing its name.
-    UFunction* FindScriptEventFunction(int32 EventIndex, const FName& EventName) const;
+    UFunction* FindScriptEventFunction(int32 EventIndex, const FName& EventName) const
+    {
+        const size_t Slot = static_cast<size_t>(EventIndex);
+        if (Slot < ScriptEventLookups.size() && ScriptEventLookups[Slot].first)
+        {
+            return ScriptEventLookups[Slot].second;
+        }
+        return LookUpScriptEventFunction(EventIndex, EventName);
+    }
 
     /// Properties that can hold object references, parents' included; visited by collection.
     const std::vector<FProperty*>& GetReferenceProperties() const;
@@ -254,6 +262,8 @@ public:
     static UClass* FindClass(const FName& ClassName);
 
 private:
+    UFunction* LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const;
+
     EClassFlags ClassFlags;
     FConstructor Constructor;
     mutable UObject* DefaultObject = nullptr;

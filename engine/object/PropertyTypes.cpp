@@ -373,29 +373,7 @@ FName ScriptEventName(const char* Name)
     return ScriptEventOf(Name).GetName();
 }
 
-namespace
-{
-bool FlagsLetRun(const UObject* Object, const UFunction* Function)
-{
-    if (!Function)
-    {
-        return true;
-    }
-    if (Function->HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly) && !Object->HasScriptAuthority())
-    {
-        return false;
-    }
-    return !(Function->HasAnyFunctionFlags(FUNC_BlueprintCosmetic) && Object->IsOnDedicatedServer());
-}
-} // namespace
-
 bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName)
 {
-    return FlagsLetRun(Object, Object->FindFunction(EventName));
-}
-
-bool ShouldRunScriptEvent(const UObject* Object, const FScriptEvent& Event)
-{
-    const UClass* Class = Object->GetClass();
-    return FlagsLetRun(Object, Class ? Class->FindScriptEventFunction(Event.GetIndex(), Event.GetName()) : nullptr);
+    return ScriptEventFlagsLetRun(Object, Object->FindFunction(EventName));
 }

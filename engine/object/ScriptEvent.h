@@ -6,6 +6,7 @@
 // skipped on a dedicated server.
 
 #include "core/Name.h"
+#include "object/Class.h"
 #include "object/Object.h"
 
 #include <type_traits>
@@ -29,9 +30,26 @@ private:
 const FScriptEvent& ScriptEventOf(const char* Name);
 /// The name of an event given as a literal; cached, so dispatch costs no string work.
 FName ScriptEventName(const char* Name);
+/// Whether the flags of an event's Function (null: none) let it run on Object.
+inline bool ScriptEventFlagsLetRun(const UObject* Object, const UFunction* Function)
+{
+    if (!Function || !Function->HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly | FUNC_BlueprintCosmetic))
+    {
+        return true;
+    }
+    if (Function->HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly) && !Object->HasScriptAuthority())
+    {
+        return false;
+    }
+    return !(Function->HasAnyFunctionFlags(FUNC_BlueprintCosmetic) && Object->IsOnDedicatedServer());
+}
 /// Whether the event's flags let it run on this object (authority-only, cosmetic).
 bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName);
-bool ShouldRunScriptEvent(const UObject* Object, const FScriptEvent& Event);
+inline bool ShouldRunScriptEvent(const UObject* Object, const FScriptEvent& Event)
+{
+    const UClass* Class = Object->GetClass();
+    return ScriptEventFlagsLetRun(Object, Class ? Class->FindScriptEventFunction(Event.GetIndex(), Event.GetName()) : nullptr);
+}
 
 namespace ScriptEventDetail
 {
