@@ -120,6 +120,8 @@ protected:
 
 private:
     void SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport);
+    /// True when Transform holds a NaN or an infinity; says so in the log the first time.
+    bool RefuseNonFinite(const FTransform& Transform, const char* What);
     /// Conversions that remember their last pair, so that angles set on the component come
     /// back as given and are not converted again.
     FQuat RotatorToQuat(const FRotator& Rotator) const;
@@ -132,4 +134,5 @@ private:
     USceneComponent* AttachParent = nullptr;
     FName AttachSocketName;
     TArray<USceneComponent*> AttachChildren;
+    bool bReportedNonFinite = false; // a non-finite transform was refused and logged
 };
