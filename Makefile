@@ -1,8 +1,8 @@
 # Wraps CMake. `make demo` runs the host on the demo level; `make test` runs the
 # suite, then runs it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # runs the render tests (label "render") under ThreadSanitizer; `make format` formats
-# the C++ files git tracks; `make fuzz SECONDS=N` builds the fuzz targets with clang and runs each
-# for N seconds.
+# the C++ files git tracks; `make soak` runs the network soak; `make fuzz SECONDS=N` builds the
+# fuzz targets with clang and runs each for N seconds.
 
 PACKAGES := cmake g++ make pkg-config libbullet-dev libenet-dev nlohmann-json3-dev \
             libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libnova-dev
@@ -19,7 +19,7 @@ CTEST    := ctest --output-on-failure -j $(JOBS)
 # Warnings as errors: off for a user's build, on for `make test` (and so for CI).
 WERROR   ?= OFF
 
-.PHONY: all demo test test-plain test-sanitize test-thread test-release bench fuzz format deps build clean
+.PHONY: all demo test test-plain test-sanitize test-thread test-release bench soak fuzz format deps build clean
 
 all: build
 
@@ -69,6 +69,11 @@ test-release: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# A server and four clients of the demo over UDP with 5 % loss for SOAK_SECONDS (not in `make test`).
+SOAK_SECONDS ?= 600
+soak: build
+	sh bench/soak.sh $(BUILD)/apps/selvarine levels/demo.json $(SOAK_SECONDS)
 
 # Each fuzz target runs in turn for SECONDS seconds from its seeds in fuzz/corpus; the inputs it
 # finds gather in $(FUZZ)/corpus, crashing ones in $(FUZZ)/findings.
