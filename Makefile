@@ -44,7 +44,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
-	$(BUILD)/apps/selvarine run levels/demo.json
+	$(BUILD)/apps/selvarine run levels/demo.json --seconds 60 --draw $(BUILD)/demo-run.svg
 
 test:
 	$(MAKE) test-plain test-sanitize test-thread WERROR=ON
