@@ -121,6 +121,36 @@ bool ParseWords(int argc, char** argv, FHostCommand& Out, std::vector<std::strin
                 return false;
             }
         }
+        else if (Word == "--content-root")
+        {
+            if (Index + 1 >= argc || argv[Index + 1][0] == '\0')
+            {
+                Error = "--content-root needs a folder";
+                return false;
+            }
+            Out.ContentRoot = argv[++Index];
+        }
+        else if (Out.Kind == FHostCommand::EKind::Call && Word == "--then")
+        {
+            if (Index + 4 >= argc)
+            {
+                Error = "--then needs SECONDS TARGET FUNCTION JSON-ARGUMENTS";
+                return false;
+            }
+            FHostCommand::FLaterCall& Later = Out.Then.emplace_back();
+            if (!ParseNumber(Word, argv[++Index], Later.Seconds, Error))
+            {
+                return false;
+            }
+            if (Later.Seconds < 0.0)
+            {
+                Error = "--then needs a time that is not negative";
+                return false;
+            }
+            Later.Target = argv[++Index];
+            Later.Function = argv[++Index];
+            Later.Arguments = argv[++Index];
+        }
         else if (Word.size() > 2 && Word.rfind("--", 0) == 0)
         {
             Error = "unknown option " + Word;
@@ -216,6 +246,16 @@ bool FHostCommand::Parse(int argc, char** argv, FHostCommand& Out, std::string& 
     std::vector<std::string> Words;
     if (!ParseWords(argc, argv, Out, Words, OutError) || !CheckLoop(Out.Loop, OutError))
     {
+        return false;
+    }
+    double CallTime = Out.Loop.Seconds;
+    for (const FLaterCall& Later : Out.Then)
+    {
+        CallTime += Later.Seconds;
+    }
+    if (CallTime * Out.Loop.FramesPerSecond > MaxFrames)
+    {
+        OutError = "too many frames to run";
         return false;
     }
     if (bCall)

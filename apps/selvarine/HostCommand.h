@@ -5,6 +5,7 @@
 #include "FrameLoop.h"
 
 #include <string>
+#include <vector>
 
 struct FHostCommand
 {
@@ -27,6 +28,17 @@ struct FHostCommand
     std::string Target;           // call: actor name or "Default:CLASSNAME"
     std::string Function;         // call: reflected function name
     std::string Arguments = "{}"; // call: JSON object of arguments by parameter name
+    std::string ContentRoot;      // folder asset paths stay inside; empty for the level's folder
+
+    /// call: a further call, --then SECONDS TARGET FUNCTION JSON.
+    struct FLaterCall
+    {
+        double Seconds = 0.0; // s of game time after the call before it
+        std::string Target;
+        std::string Function;
+        std::string Arguments;
+    };
+    std::vector<FLaterCall> Then; // call: in order
     std::string Host;             // join: the server's address
     int32 Port = DefaultPort;     // serve: port to listen on, 0 picks a free one; join: the server's port
     int32 Clients = 0;            // play: clients beside the server

@@ -5,9 +5,9 @@
 #include "FrameLoop.h"
 #include "HostCommand.h"
 #include "NetWorld.h"
-#include "ScriptCall.h"
 #include "StatusLine.h"
 #include "world/LevelLoader.h"
+#include "world/ScriptCall.h"
 
 #include "net/EnetTransport.h"
 #include "net/LoopbackNetwork.h"
@@ -15,6 +15,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -24,11 +25,12 @@
 namespace
 {
 const char* const Usage = R"(usage:
-  selvarine run LEVEL [--seconds S] [--fps F]
-  selvarine call LEVEL [--after S] [--fps F] ACTOR FUNCTION ['JSON-ARGUMENTS']
-  selvarine serve LEVEL [--port P] [--seconds S] [--fps F] [--loss F]
-  selvarine join HOST:PORT [LEVEL] [--seconds S] [--fps F] [--loss F]
-  selvarine play LEVEL --clients N [--seconds S] [--fps F] [--latency FRAMES] [--loss F]
+  selvarine run LEVEL [--seconds S] [--fps F] [--content-root DIR]
+  selvarine call LEVEL [--after S] [--fps F] [--content-root DIR] ACTOR FUNCTION ['JSON-ARGUMENTS']
+                 [--then S2 ACTOR2 FUNCTION2 'JSON-ARGUMENTS2' ...]
+  selvarine serve LEVEL [--port P] [--seconds S] [--fps F] [--loss F] [--content-root DIR]
+  selvarine join HOST:PORT [LEVEL] [--seconds S] [--fps F] [--loss F] [--content-root DIR]
+  selvarine play LEVEL --clients N [--seconds S] [--fps F] [--latency FRAMES] [--loss F] [--content-root DIR]
   selvarine --help
 
 run   Starts every module, loads LEVEL, initialises the world (post-initialisation
@@ -48,6 +50,13 @@ call  Loads LEVEL, begins play and runs S seconds (default 0) at F frames per se
       properties. A parameter left out keeps its zero value, but an object parameter
       left out receives the world when it is named WorldContextObject, when it is a
       World, or when it belongs to a static function and accepts the world.
+      A float that is not finite prints as "NaN", "Infinity" or "-Infinity". ACTOR =
+      Pawn (or Pawn.COMPONENT) is the local player's pawn.
+      Each --then runs S2 more seconds and makes another call, printing its result
+      on a line of its own. The first call that fails stops the run.
+
+--content-root DIR  the folder asset and class file paths may not lead out of
+      (default: the level's folder). Absolute asset paths are refused.
 
 serve Runs LEVEL as a dedicated server over UDP on port P (default 7777; 0 lets the
       system pick one), paced as run. The first line names the port. Each client that
@@ -99,6 +108,11 @@ Level file (JSON):
     "Actor.Component"; a PlayerController takes "possess", "controlRotation" and
     "viewTarget"; "world" also takes "origin", "channels" and "playerPawn". See
     README.md.
+  - "calls": [ { "at": 2.0, "target": "Turret.Barrel", "function": "Shoot",
+    "args": { "Trigger": true }, "on": "server" } ] are script calls made in the first
+    frame at or after "at" (s), in file order, on the server (the default) or in every
+    client world ("on": "clients"); they are checked at load. A target gone by then is
+    reported on standard error and the run goes on.
   - A bad file (malformed JSON, unknown class, key or property, wrong value type,
     missing asset, a key given twice, nesting deeper than 256) stops the run before
     play begins, naming the file, line, actor and property where it can.
@@ -185,6 +199,7 @@ int Serve(const FHostCommand& Command)
     }
     const uint16 Port = Transport->GetPort();
     FNetWorld Server;
+    Server.ContentRoot = Command.ContentRoot;
     std::string Error;
     if (!Server.LoadServer(Command.LevelPath, std::move(Transport), Error))
     {
@@ -210,6 +225,7 @@ int Join(const FHostCommand& Command)
         return 1;
     }
     FNetWorld Client;
+    Client.ContentRoot = Command.ContentRoot;
     std::string Error;
     if (!Client.LoadClient(Command.LevelPath, std::move(Transport), Error))
     {
@@ -241,6 +257,7 @@ int Play(const FHostCommand& Command)
     {
         auto Machine = std::make_unique<FNetWorld>();
         Machine->Machine = Index == 0 ? std::string("server") : "client" + std::to_string(Index);
+        Machine->ContentRoot = Command.ContentRoot;
         std::string Error;
         const bool bLoaded = Index == 0 ? Machine->LoadServer(Command.LevelPath, Network.CreateServerTransport(), Error)
                                         : Machine->LoadClient(Command.LevelPath, Network.CreateClientTransport(), Error);
@@ -266,15 +283,26 @@ int Play(const FHostCommand& Command)
 
 int CallFunction(const FHostCommand& Command, FLevelLoader& Level)
 {
-    FFrameLoop::Run(*Level.GetWorld(), Command.Loop, {});
-    std::string Result;
-    std::string Error;
-    if (!FScriptCall::Call(Level, Command.Target, Command.Function, Command.Arguments, Result, Error))
+    std::vector<FHostCommand::FLaterCall> Calls = {{Command.Loop.Seconds, Command.Target, Command.Function, Command.Arguments}};
+    Calls.insert(Calls.end(), Command.Then.begin(), Command.Then.end());
+    // Frames are counted from the start, so the waits add up without rounding drift.
+    double Time = 0.0;
+    int64 FramesRun = 0;
+    for (const FHostCommand::FLaterCall& Call : Calls)
     {
-        std::cerr << "selvarine: call " << Command.Target << " " << Command.Function << ": " << Error << std::endl;
-        return 1;
+        Time += Call.Seconds;
+        FFrameLoop::FSettings Loop = Command.Loop;
+        Loop.Seconds = static_cast<double>(std::llround(Time * Loop.FramesPerSecond) - FramesRun) / Loop.FramesPerSecond;
+        FramesRun += FFrameLoop::Run(*Level.GetWorld(), Loop, {});
+        std::string Result;
+        std::string Error;
+        if (!FScriptCall::Call(Level.GetResolver(), Call.Target, Call.Function, Call.Arguments, Result, Error))
+        {
+            std::cerr << "selvarine: call " << Call.Target << " " << Call.Function << ": " << Error << std::endl;
+            return 1;
+        }
+        std::cout << Result << std::endl;
     }
-    std::cout << Result << std::endl;
     return 0;
 }
 
@@ -292,6 +320,7 @@ int Execute(const FHostCommand& Command)
         break;
     }
     FLevelLoader Level;
+    Level.SetContentRoot(Command.ContentRoot);
     FLevelError Error;
     if (!Level.Load(Command.LevelPath, Error))
     {

@@ -48,6 +48,7 @@ bool FNetWorld::LoadClient(const std::string& LevelPath, std::unique_ptr<INetTra
 bool FNetWorld::Load(const std::string& LevelPath, bool bServer, std::unique_ptr<INetTransport> Transport, std::string& OutError)
 {
     Level = std::make_unique<FLevelLoader>();
+    Level->SetContentRoot(ContentRoot);
     Level->SetBeforeBeginPlay([this, bServer, &Transport](UWorld& World, std::string&) {
         if (!bServer)
         {

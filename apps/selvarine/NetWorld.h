@@ -37,6 +37,8 @@ public:
 
     /// Name printed before each of its status lines: "server", "client1", ...
     std::string Machine;
+    /// Folder the level's asset paths stay inside; empty for the level's folder.
+    std::string ContentRoot;
 
 private:
     bool Load(const std::string& LevelPath, bool bServer, std::unique_ptr<INetTransport> Transport, std::string& OutError);

@@ -590,6 +590,10 @@ void AActor::FinishSpawning(const FTransform& Transform, bool bIsDefaultTransfor
     InitializeComponents();
     PostInitializeComponents();
     DispatchBeginPlay();
+    if (UWorld* World = GetWorld(); World && !IsPendingKill())
+    {
+        World->OnActorSpawned.Broadcast(this);
+    }
 }
 
 void AActor::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)

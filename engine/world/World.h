@@ -158,6 +158,9 @@ public:
     }
     /// Finishes a deferred spawn.
     void FinishSpawningActor(AActor* Actor, const FTransform& Transform);
+    /// Fired for each actor once it has finished spawning (components initialised, BeginPlay
+    /// run if the world has begun play); not for one destroyed before that.
+    TMulticastDelegate<void(AActor*)> OnActorSpawned;
     /// Test hook: when set and it returns true for a class, spawning that class fails.
     void SetSpawnFailureHook(std::function<bool(UClass*)> Hook) { SpawnFailureHook = std::move(Hook); }
     /// Destroys an actor; same as Actor->Destroy().

@@ -69,6 +69,41 @@ TEST(SpawnTest, DeferredSpawnSeesPropertiesBeforeBeginPlay)
     EXPECT_TRUE(Actor->GetActorLocation().Equals(FVector(100.f, 0.f, 0.f), 1e-3f));
 }
 
+TEST(SpawnTest, SpawnEventFiresOnceAfterBeginPlayForEachFinishedSpawnOfItsWorld)
+{
+    FTestWorld World;
+    FTestWorld Other;
+    std::vector<std::string> Seen;
+    World->OnActorSpawned.AddLambda(
+        [&](AActor* Actor) { Seen.push_back(Actor->GetName().ToStdString() + (Actor->HasActorBegunPlay() ? "+" : "-")); });
+
+    World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("Now"));
+    Other.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("Elsewhere"));
+    EXPECT_EQ(World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("Now")), nullptr) << "a refused spawn";
+
+    FActorSpawnParameters Deferred = Named("Later");
+    Deferred.bDeferConstruction = true;
+    AActor* Later = World->SpawnActor(ATestActor::StaticClass(), static_cast<const FTransform*>(nullptr), Deferred);
+    ASSERT_NE(Later, nullptr);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"Now+"})) << "a deferred spawn counts once it is finished";
+    World->FinishSpawningActor(Later, FTransform::Identity);
+    World->FinishSpawningActor(Later, FTransform::Identity);
+
+    // An actor gone during its BeginPlay was never there to bind to.
+    Deferred.Name = FName("Brief");
+    AActor* Brief = World->SpawnActor(ATestActor::StaticClass(), static_cast<const FTransform*>(nullptr), Deferred);
+    ASSERT_NE(Brief, nullptr);
+    Brief->BindScriptEvent<void()>(FName("ReceiveBeginPlay"), [Brief] { Brief->Destroy(); });
+    World->FinishSpawningActor(Brief, FTransform::Identity);
+
+    // Spawned while the world ticks, as a pool or a barrel spawns.
+    FTimerHandle Timer;
+    World->GetTimerManager().SetTimer(
+        Timer, [&World] { World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("InPlay")); }, 0.01f, false);
+    World.Tick();
+    EXPECT_EQ(Seen, (std::vector<std::string>{"Now+", "Later+", "InPlay+"}));
+}
+
 TEST(WorldTest, PostInitialisationComesAfterLevelActorsAndBeforeBeginPlay)
 {
     std::vector<std::string> Log;
