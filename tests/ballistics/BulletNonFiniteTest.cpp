@@ -3,6 +3,7 @@
 
 #include "BulletTestTypes.h"
 #include "engine/PhysicsTestHelpers.h"
+#include "physics/PhysicalMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,6 @@ TEST(BulletNonFinite, MotionThatIsNotFiniteDeactivatesTheBulletInPlace)
                 B.OverrideGravity = true;
                 B.Gravity = FVector(0.f, 0.f, -Inf);
             }},
-        // 1 / 1e-45 kg is beyond the float range, so is the drag's deceleration.
-        {"all but weightless", [](ATestBullet& B) { B.Mass = 1.e-45f; }},
-        {"NaN form factor", [](ATestBullet& B) { B.FormFactor = NaN; }},
     };
     for (const FBadBullet& Case : Cases)
     {
@@ -55,6 +53,38 @@ TEST(BulletNonFinite, MotionThatIsNotFiniteDeactivatesTheBulletInPlace)
     }
 }
 
+struct FDragCase
+{
+    const char* Name;
+    std::function<void(ATestBullet&)> Set;
+    float ExpectedSpeed; // cm/s after one step of 1/60 s from 90000 cm/s, without gravity or wind
+};
+
+TEST(BulletNonFinite, DragAtMostStopsTheBulletAndNeverSpeedsItUp)
+{
+    const FDragCase Cases[] = {
+        // 1 / 1e-45 kg is beyond the float range: the drag stops the bullet, no more.
+        {"all but weightless", [](ATestBullet& B) { B.Mass = 1.e-45f; }, 0.f},
+        {"a diameter of 10 m", [](ATestBullet& B) { B.Diameter = 1000.f; }, 0.f},
+        {"NaN form factor", [](ATestBullet& B) { B.FormFactor = NaN; }, 0.f},
+        // Below zero the drag would push: there is none.
+        {"negative mass", [](ATestBullet& B) { B.Mass = -0.005f; }, 90000.f},
+        {"negative form factor", [](ATestBullet& B) { B.FormFactor = -1.f; }, 90000.f},
+    };
+    for (const FDragCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FTestWorld World;
+        NoGravity(World);
+        ATestBullet* Bullet = World.Spawn<ATestBullet>();
+        Bullet->SetActorTickEnabled(false);
+        Case.Set(*Bullet);
+        const FVector After = Bullet->UpdateVelocity(World.Get(), FVector::ZeroVector, FVector(90000.f, 0.f, 0.f), 1.f / 60.f);
+        EXPECT_TRUE(NearVector(After, FVector(Case.ExpectedSpeed, 0.f, 0.f), 1.e-2f));
+        const_cast<TArray<TWeakObjectPtr<ALXBullet>>&>(Bullet->GetPool()).Reset();
+    }
+}
+
 TEST(BulletNonFinite, FiniteValuesStillFly)
 {
     FTestWorld World;
@@ -69,5 +99,53 @@ TEST(BulletNonFinite, FiniteValuesStillFly)
     World.Tick(1.f / 60.f, 3);
     EXPECT_TRUE(Bullet->IsFlying());
     EXPECT_GT(Bullet->GetActorLocation().X, 200.f);
+}
+} // namespace
+
+namespace
+{
+struct FRicochetCase
+{
+    float Restitution;
+    float Friction;
+    float Material;          // the wall's restitution
+    float ExpectedExitSpeed; // cm/s, head-on at 1000 cm/s: 1000 × min(max(restitution × material, 0), 1)
+};
+
+TEST(BulletNonFinite, ARicochetNeverLeavesFasterThanItCame)
+{
+    const FRicochetCase Cases[] = {
+        {0.5f, 0.f, 1.f, 500.f},                             // a share inside [0, 1] is used as it is
+        {5.f, 0.f, 1.f, 1000.f},                             // above 1: all of the normal speed, no more
+        {0.4f, 0.f, 4.f, 1000.f}, {-3.f, -1000.f, 1.f, 0.f}, // below 0: nothing of it
+    };
+    for (const FRicochetCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Restitution);
+        FTestWorld World;
+        NoGravity(World);
+        UPhysicalMaterial* Wood = NewObject<UPhysicalMaterial>();
+        Wood->Restitution = Case.Material;
+        SpawnRoot<UBoxComponent>(World.Get(), FTransform(FVector(275.f, 0.f, 0.f)), [&](UBoxComponent& Box) {
+            Box.BoxExtent = FVector(250.f, 100.f, 100.f);
+            MakeSolid(Box);
+            Box.BodyInstance.PhysMaterialOverride = Wood;
+        });
+        ATestBullet* Bullet = World.Spawn<ATestBullet>();
+        Bullet->SetActorTickEnabled(false);
+        Bullet->SafeLaunch = Bullet->OwnerSafe = false;
+        Bullet->RicochetSpread = 0.f;
+        Bullet->RicochetProbability = Bullet->RicochetProbabilityGrazing = 1.f;
+        Bullet->MinPenetration = Bullet->MaxPenetration = 0.f;
+        Bullet->DespawnVelocity = 0.f;
+        Bullet->RicochetRestitution = Case.Restitution;
+        Bullet->RicochetFriction = Case.Friction;
+        Bullet->Velocity = FVector(1000.f, 0.f, 0.f);
+        Bullet->TraceStep(FVector::ZeroVector, Bullet->Velocity, 0.1f, ECC_WorldStatic);
+        ASSERT_EQ(Bullet->Impacts.size(), 1u);
+        EXPECT_TRUE(Bullet->Impacts[0].bRicochet);
+        EXPECT_NEAR(Bullet->Impacts[0].ExitVelocity.Size(), Case.ExpectedExitSpeed, 1.e-2f);
+        const_cast<TArray<TWeakObjectPtr<ALXBullet>>&>(Bullet->GetPool()).Reset();
+    }
 }
 } // namespace
