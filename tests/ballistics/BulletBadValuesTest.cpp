@@ -1,5 +1,6 @@
-// Values that give a bullet no finite motion stop it where it is instead of carrying NaN into
-// its trace, its position and its replication.
+// Content values that once broke a bullet: motion that is not finite (stopped where it is instead
+// of carrying NaN into its trace, position and replication), drag that overshoots, ricochets
+// that gain speed, and a trace budget below one.
 
 #include "BulletTestTypes.h"
 #include "engine/PhysicsTestHelpers.h"
@@ -23,7 +24,7 @@ struct FBadBullet
     std::function<void(ATestBullet&)> Set;
 };
 
-TEST(BulletNonFinite, MotionThatIsNotFiniteDeactivatesTheBulletInPlace)
+TEST(BulletBadValues, MotionThatIsNotFiniteDeactivatesTheBulletInPlace)
 {
     const FBadBullet Cases[] = {
         {"NaN velocity", [](ATestBullet& B) { B.Velocity = FVector(NaN, 0.f, 0.f); }},
@@ -60,7 +61,7 @@ struct FDragCase
     float ExpectedSpeed; // cm/s after one step of 1/60 s from 90000 cm/s, without gravity or wind
 };
 
-TEST(BulletNonFinite, DragAtMostStopsTheBulletAndNeverSpeedsItUp)
+TEST(BulletBadValues, DragAtMostStopsTheBulletAndNeverSpeedsItUp)
 {
     const FDragCase Cases[] = {
         // 1 / 1e-45 kg is beyond the float range: the drag stops the bullet, no more.
@@ -85,7 +86,7 @@ TEST(BulletNonFinite, DragAtMostStopsTheBulletAndNeverSpeedsItUp)
     }
 }
 
-TEST(BulletNonFinite, FiniteValuesStillFly)
+TEST(BulletBadValues, FiniteValuesStillFly)
 {
     FTestWorld World;
     NoGravity(World);
@@ -112,7 +113,7 @@ struct FRicochetCase
     float ExpectedExitSpeed; // cm/s, head-on at 1000 cm/s: 1000 × min(max(restitution × material, 0), 1)
 };
 
-TEST(BulletNonFinite, ARicochetNeverLeavesFasterThanItCame)
+TEST(BulletBadValues, ARicochetNeverLeavesFasterThanItCame)
 {
     const FRicochetCase Cases[] = {
         {0.5f, 0.f, 1.f, 500.f},                             // a share inside [0, 1] is used as it is
@@ -145,6 +146,31 @@ TEST(BulletNonFinite, ARicochetNeverLeavesFasterThanItCame)
         ASSERT_EQ(Bullet->Impacts.size(), 1u);
         EXPECT_TRUE(Bullet->Impacts[0].bRicochet);
         EXPECT_NEAR(Bullet->Impacts[0].ExitVelocity.Size(), Case.ExpectedExitSpeed, 1.e-2f);
+        const_cast<TArray<TWeakObjectPtr<ALXBullet>>&>(Bullet->GetPool()).Reset();
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(BulletBadValues, ATraceBudgetBelowOneStillTracesOnce)
+{
+    for (const int32 Budget : {0, -1, std::numeric_limits<int32>::min()})
+    {
+        SCOPED_TRACE(Budget);
+        FTestWorld World;
+        NoGravity(World);
+        FActorSpawnParameters Params;
+        Params.bDeferConstruction = true;
+        const FTransform Where(FVector::ZeroVector);
+        auto* Bullet = Cast<ATestBullet>(World->SpawnActor(ATestBullet::StaticClass(), &Where, Params));
+        Bullet->MaxTracesPerStep = Budget;
+        Bullet->Mass = 0.f; // no drag: 6000 cm/s, 100 cm a frame
+        Bullet->Velocity = FVector(6000.f, 0.f, 0.f);
+        Bullet->FinishSpawning(Where);
+        World.Tick(1.f / 60.f, 3);
+        EXPECT_TRUE(Bullet->IsFlying());
+        EXPECT_GE(Bullet->GetActorLocation().X, 300.f - 1.e-2f);
         const_cast<TArray<TWeakObjectPtr<ALXBullet>>&>(Bullet->GetPool()).Reset();
     }
 }
