@@ -247,7 +247,11 @@ FVector ALXBullet::UpdateVelocity_Implementation(UWorld* World, FVector Location
     const float Mach = SpeedOfSound != 0.f ? Speed / SpeedOfSound : 0.f;
     const float DragCoefficient = MachDragCurve ? MachDragCurve->GetFloatValue(Mach) : DefaultDragCoefficient;
     const float Drag = Speed * Speed * 1e-4f * DragCoefficient * (Diameter * Diameter * 2.5e-5f) * 157.0796f * AirDensity * FormFactor;
-    return NewVelocity - Relative.GetSafeNormal() * Drag * (1.f / Mass) * DeltaTime * (1.f / WorldScale);
+    // Drag slows the motion through the air and at most stops it within the step: below zero (a
+    // negative mass, scale or coefficient) it would speed the bullet up, and above the speed it
+    // would reverse it, each step more, until the velocity overflows.
+    const float Lost = FMath::Clamp(Drag * (1.f / Mass) * DeltaTime * (1.f / WorldScale), 0.f, Speed);
+    return NewVelocity - Relative.GetSafeNormal() * Lost;
 }
 
 bool ALXBullet::CollisionFilter_Implementation(const FHitResult& /*HitResult*/) const

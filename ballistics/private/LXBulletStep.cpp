@@ -87,7 +87,7 @@ void ALXBullet::Tick(float DeltaSeconds)
 
 void ALXBullet::TraceLoop(FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
 {
-    int32 Budget = MaxTracesPerStep;
+    int32 Budget = FMath::Max(MaxTracesPerStep, 1); // at least the one trace; counting down from INT_MIN would overflow
     do
     {
         Time = TraceStep(Start, PreviousVelocity, Time, Channel);

@@ -293,7 +293,11 @@ float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity
         }
         if (bRicochet)
         {
-            const FVector Bounce = N * ((1.f - Grazing) * Response.Restitution) + Tangent * (Grazing * (1.f - Response.Friction));
+            // Shares of the normal speed kept and of the tangential speed lost: outside [0, 1] a
+            // ricochet would leave faster than it came, and a few of them overflow.
+            const float Restitution = FMath::Clamp(Response.Restitution, 0.f, 1.f);
+            const float Friction = FMath::Clamp(Response.Friction, 0.f, 1.f);
+            const FVector Bounce = N * ((1.f - Grazing) * Restitution) + Tangent * (Grazing * (1.f - Friction));
             const FVector Direction = Response.RicochetSpread > 0.f ? RandomStream.VRandCone(Bounce, Response.RicochetSpread)
                                                                     : Bounce.GetSafeNormal();
             Outgoing = Direction * Bounce.Size() * Speed;

@@ -25,7 +25,7 @@ ULandscapeHeightfieldCollisionComponent::ULandscapeHeightfieldCollisionComponent
 
 void ULandscapeHeightfieldCollisionComponent::SetHeights(int32 InSizeX, int32 InSizeY, float InSampleSpacing, TArray<float> InHeights)
 {
-    check(InSizeX >= 0 && InSizeY >= 0 && InHeights.Num() == InSizeX * InSizeY && InSampleSpacing > 0.f);
+    check(InSizeX >= 0 && InSizeY >= 0 && InHeights.Num() == static_cast<int64>(InSizeX) * InSizeY && InSampleSpacing > 0.f);
     SizeX = InSizeX;
     SizeY = InSizeY;
     SampleSpacing = InSampleSpacing;
@@ -35,7 +35,8 @@ void ULandscapeHeightfieldCollisionComponent::SetHeights(int32 InSizeX, int32 In
 
 bool ULandscapeHeightfieldCollisionComponent::HasValidGrid() const
 {
-    return SizeX >= 2 && SizeY >= 2 && Heights.Num() == SizeX * SizeY && SampleSpacing > 0.f;
+    // The product in 64 bits: content can give sizes whose product an int32 cannot hold.
+    return SizeX >= 2 && SizeY >= 2 && Heights.Num() == static_cast<int64>(SizeX) * SizeY && SampleSpacing > 0.f;
 }
 
 FBox ULandscapeHeightfieldCollisionComponent::GetLocalBox() const

@@ -14,11 +14,14 @@
 #include "world/StaticMeshComponent.h"
 #include "world/World.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float InteractionRadius = 10.f;           // cm, the sphere's radius before scale
 constexpr float CatchRadius = 1000.f;               // cm between fish and prey for a catch
 constexpr float NormaliseThresholdSquared = 1.e-8f; // cm²; shorter vectors are left as they are
+constexpr float MaxAvoidPush = 1.e6f;               // largest size of one avoidance component (normalised anyway)
 
 /// V normalised when its squared length exceeds the threshold, else V unchanged.
 FVector NormalisedIfLong(const FVector& V)
@@ -37,18 +40,29 @@ FVector SeparationFrom(const FVector& Sum, int32 Count, float Distance)
     return NormalisedIfLong(-(Sum / static_cast<float>(Count))) * Distance;
 }
 
-/// One component of the avoidance vector: away from the obstacle along the axis.
+/// One component of the avoidance vector: away from the obstacle along the axis. Every
+/// component has the size |Multiplier / Distance|, so above MaxAvoidPush only the direction
+/// counts; at the obstacle itself (a zero distance) that size stands in for the infinite one.
 float AvoidComponent(bool bObstacleAbove, bool bObstacleBelow, float Distance, float Multiplier)
 {
+    const float Push = 1.f / (Distance / Multiplier);
+    const float Bounded = std::isnan(Push) ? 0.f : FMath::Clamp(Push, -MaxAvoidPush, MaxAvoidPush);
     if (bObstacleAbove)
     {
-        return -1.f / (Distance / Multiplier);
+        return -Bounded;
     }
     if (bObstacleBelow)
     {
-        return 1.f / (Distance / Multiplier);
+        return Bounded;
     }
     return 0.f;
+}
+
+/// Current moved toward Target by the fraction Rate of the gap; the fraction is kept in [0, 1],
+/// so that a large or negative rate cannot overshoot or push the speed away without bound.
+float ApproachSpeed(float Current, float Target, float Rate)
+{
+    return Current + FMath::Clamp(Rate, 0.f, 1.f) * (Target - Current);
 }
 
 /// Removes every entry of Actor (alive or being destroyed); true when there was one.
@@ -352,7 +366,7 @@ void AFlockFish::MoveForward(float DeltaSeconds)
 
 void AFlockFish::SteerAsLeader(float DeltaSeconds)
 {
-    CurrentSpeed += DeltaSeconds * SeekDecelerationMultiplier * (Speed - CurrentSpeed);
+    CurrentSpeed = ApproachSpeed(CurrentSpeed, Speed, DeltaSeconds * SeekDecelerationMultiplier);
     TurnToward(TargetLocation - GetActorLocation() + AvoidObstacles(), DeltaSeconds);
     MoveForward(DeltaSeconds);
 }
@@ -370,7 +384,7 @@ void AFlockFish::SteerAsFollower(float DeltaSeconds)
     const FVector T = TheLeader->GetActorLocation() + Behind + S + AvoidObstacles();
     const FVector D = T - GetActorLocation();
     const float AimSpeed = GetDistanceTo(TheLeader) > DistanceBehindSpeedUpRange ? MaxSpeed : Speed;
-    CurrentSpeed += (AimSpeed - CurrentSpeed) * DeltaSeconds;
+    CurrentSpeed = ApproachSpeed(CurrentSpeed, AimSpeed, DeltaSeconds);
     MoveForward(DeltaSeconds);
     TurnToward(D, DeltaSeconds);
 }
@@ -389,7 +403,7 @@ void AFlockFish::Catch(AActor* Prey)
 
 void AFlockFish::Chase(AActor* Prey, float DeltaSeconds)
 {
-    CurrentSpeed += DeltaSeconds * ChaseAccelerationMultiplier * (MaxSpeed - CurrentSpeed);
+    CurrentSpeed = ApproachSpeed(CurrentSpeed, MaxSpeed, DeltaSeconds * ChaseAccelerationMultiplier);
     MoveForward(DeltaSeconds);
     const FVector S = ChaseSeparation();
     TurnToward(Prey->GetActorLocation() + S - GetActorLocation() + AvoidObstacles(), DeltaSeconds);
@@ -397,7 +411,7 @@ void AFlockFish::Chase(AActor* Prey, float DeltaSeconds)
 
 void AFlockFish::Flee(AActor* Enemy, float DeltaSeconds)
 {
-    CurrentSpeed += DeltaSeconds * FleeAccelerationMultiplier * (MaxSpeed - CurrentSpeed);
+    CurrentSpeed = ApproachSpeed(CurrentSpeed, MaxSpeed, DeltaSeconds * FleeAccelerationMultiplier);
     MoveForward(DeltaSeconds);
     TurnToward(GetActorLocation() - Enemy->GetActorLocation() + AvoidObstacles(), DeltaSeconds);
 }

@@ -5,6 +5,8 @@
 #include "NetSession.h"
 #include "PropertyFuzzer.h"
 
+#include "LXBarrel.h"
+#include "LXBullet.h"
 #include "OceanManager.h"
 #include "core/math/MathUtility.h"
 #include "object/PropertyTypes.h"
@@ -256,6 +258,12 @@ private:
         if (auto* Scene = Cast<USceneComponent>(Component))
         {
             Owner->SetRootComponent(Scene);
+        }
+        if (auto* Barrel = Cast<ULXBarrel>(Component))
+        {
+            // A barrel without ammunition never fires: it gets bullets and a pulled trigger.
+            Barrel->Ammo = {ALXBullet::StaticClass()};
+            Barrel->Shooting = true;
         }
         Fuzzer.FuzzObject(*Component);
         Owner->bReplicates = true;
