@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -683,4 +684,12 @@ bool FSvgDraw::Write(const std::string& Path, const std::string& Title, std::str
         return false;
     }
     return true;
+}
+
+std::string FSvgDraw::PathFor(const std::string& Path, const std::string& Machine)
+{
+    const std::filesystem::path File(Path);
+    std::filesystem::path Out = File;
+    Out.replace_filename(File.stem().string() + "-" + Machine + File.extension().string());
+    return Out.string();
 }

@@ -190,3 +190,17 @@ TEST(SvgDrawTest, AManyShapedRunStaysSmall)
     EXPECT_EQ(Count(Blue[1].str(), "M"), 10u);
     EXPECT_LT(Svg.size(), 400u * 1024u);
 }
+
+TEST(SvgDrawTest, EachMachineOfARunDrawsToItsOwnFile)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"run.svg", "run-client1.svg"},
+        {"out/run.svg", "out/run-client1.svg"},
+        {"pictures.d/run", "pictures.d/run-client1"},
+        {"/tmp/a.b.svg", "/tmp/a.b-client1.svg"},
+    };
+    for (const auto& [Path, Expected] : Cases)
+    {
+        EXPECT_EQ(FSvgDraw::PathFor(Path, "client1"), Expected) << Path;
+    }
+}
