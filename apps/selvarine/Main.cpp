@@ -145,9 +145,10 @@ std::string Running(const FHostCommand& Command)
 }
 
 // Runs the worlds (a server's first) and prints each one's status line once a second, after
-// its machine's name when Prefixes has one; with DrawPath, draws each to an SVG picture.
-int RunWorlds(const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, std::string>& Prefixes, const FFrameLoop::FSettings& Loop,
-    const std::string& DrawPath = {}, const std::string& Title = {})
+// its machine's name when Prefixes has one. With --draw, draws each world to an SVG picture
+// headed by Title.
+int RunWorlds(
+    const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, std::string>& Prefixes, const FHostCommand& Command, const std::string& Title)
 {
     // On-screen messages (the engine's, not a world's) are gathered every frame, so a short one
     // is not missed, and each new one is printed once, after the next round of status lines.
@@ -182,10 +183,10 @@ int RunWorlds(const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, 
     };
     // With --draw, a picture of each world; of several, each in a file named after its machine.
     std::map<const UWorld*, std::pair<std::unique_ptr<FSvgDraw>, std::string>> Draws;
-    for (UWorld* World : DrawPath.empty() ? std::vector<UWorld*>() : Worlds)
+    for (UWorld* World : Command.DrawPath.empty() ? std::vector<UWorld*>() : Worlds)
     {
         const auto Prefix = Prefixes.find(World);
-        const std::string Path = Prefix == Prefixes.end() ? DrawPath : FSvgDraw::PathFor(DrawPath, Prefix->second);
+        const std::string Path = Prefix == Prefixes.end() ? Command.DrawPath : FSvgDraw::PathFor(Command.DrawPath, Prefix->second);
         if (!std::ofstream(Path, std::ios::trunc))
         {
             std::cerr << "selvarine: cannot write " << Path << std::endl;
@@ -194,7 +195,7 @@ int RunWorlds(const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, 
         Draws[World] = {std::make_unique<FSvgDraw>(*World), Path};
         Draws[World].first->SampleActors();
     }
-    FFrameLoop::Run(Worlds, Loop, PrintStatus, [&](UWorld& World) {
+    FFrameLoop::Run(Worlds, Command.Loop, PrintStatus, [&](UWorld& World) {
         if (&World == Worlds.back())
         {
             GatherMessages(World);
@@ -220,7 +221,7 @@ int RunWorlds(const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, 
 int RunLevel(const FHostCommand& Command, FLevelLoader& Level)
 {
     std::cout << "selvarine: " << Command.LevelPath << ": " << ActorCount(Level) << ", " << Running(Command) << std::endl;
-    return RunWorlds({Level.GetWorld()}, {}, Command.Loop, Command.DrawPath, "selvarine run " + Command.LevelPath);
+    return RunWorlds({Level.GetWorld()}, {}, Command, "selvarine run " + Command.LevelPath);
 }
 
 int Serve(const FHostCommand& Command)
@@ -247,7 +248,7 @@ int Serve(const FHostCommand& Command)
     }
     std::cout << "selvarine: " << Command.LevelPath << ": " << ActorCount(*Server.GetLevel()) << ", serving on port " << Port << ", "
               << Running(Command) << std::endl;
-    return RunWorlds({Server.GetWorld()}, {}, Command.Loop);
+    return RunWorlds({Server.GetWorld()}, {}, Command, "selvarine serve " + Command.LevelPath);
 }
 
 int Join(const FHostCommand& Command)
@@ -274,7 +275,7 @@ int Join(const FHostCommand& Command)
     std::cout << "selvarine: joining " << Command.Host << ":" << Command.Port << " with "
               << (Command.LevelPath.empty() ? std::string("no level") : Command.LevelPath + ": " + ActorCount(*Client.GetLevel())) << ", "
               << Running(Command) << std::endl;
-    const int Status = RunWorlds({Client.GetWorld()}, {}, Command.Loop, Command.DrawPath, "selvarine join " + Command.Host);
+    const int Status = RunWorlds({Client.GetWorld()}, {}, Command, "selvarine join " + Command.Host + ":" + std::to_string(Command.Port));
     if (Client.GetDriver()->GetStats().PacketsReceived == 0)
     {
         std::cerr << "selvarine: no word from a server at " << Command.Host << ":" << Command.Port << std::endl;
@@ -311,7 +312,7 @@ int Play(const FHostCommand& Command)
     }
     std::cout << "selvarine: " << Command.LevelPath << ": " << ActorCount(*Machines[0]->GetLevel()) << ", a server and " << Command.Clients
               << (Command.Clients == 1 ? " client" : " clients") << ", " << Running(Command) << std::endl;
-    const int Status = RunWorlds(Worlds, Prefixes, Command.Loop, Command.DrawPath, "selvarine play " + Command.LevelPath);
+    const int Status = RunWorlds(Worlds, Prefixes, Command, "selvarine play " + Command.LevelPath);
     // Clients leave before the server.
     while (!Machines.empty())
     {
