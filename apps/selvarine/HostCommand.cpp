@@ -66,6 +66,10 @@ bool TakesOption(FHostCommand::EKind Kind, const std::string& Word)
     {
         return Kind == EKind::Serve || Kind == EKind::Join || Kind == EKind::Play;
     }
+    if (Word == "--draw")
+    {
+        return Kind == EKind::Run || Kind == EKind::Join || Kind == EKind::Play;
+    }
     return (Word == "--clients" || Word == "--latency") && Kind == EKind::Play;
 }
 
@@ -90,6 +94,16 @@ bool ReadOption(const std::string& Word, const char* Value, FHostCommand& Out, s
     if (Word == "--latency")
     {
         return ParseWhole(Word, Value, 0.0, MaxLatencyFrames, Out.LatencyFrames, Error);
+    }
+    if (Word == "--draw")
+    {
+        if (*Value == '\0')
+        {
+            Error = "--draw needs a file name";
+            return false;
+        }
+        Out.DrawPath = Value;
+        return true;
     }
     if (!ParseNumber(Word, Value, Out.Loss, Error))
     {
@@ -150,16 +164,6 @@ bool ParseWords(int argc, char** argv, FHostCommand& Out, std::vector<std::strin
             Later.Target = argv[++Index];
             Later.Function = argv[++Index];
             Later.Arguments = argv[++Index];
-        }
-        else if (Word == "--draw" &&
-                 (Out.Kind == FHostCommand::EKind::Run || Out.Kind == FHostCommand::EKind::Join || Out.Kind == FHostCommand::EKind::Play))
-        {
-            if (Index + 1 >= argc || argv[Index + 1][0] == '\0')
-            {
-                Error = "--draw needs a file name";
-                return false;
-            }
-            Out.DrawPath = argv[++Index];
         }
         else if (Word.size() > 2 && Word.rfind("--", 0) == 0)
         {

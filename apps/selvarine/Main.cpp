@@ -87,6 +87,10 @@ play  Runs a server and N clients (1 to 64) of LEVEL in one process over the in-
       with its machine: "server", "client1", ... --latency adds whole frames to every
       packet (default 0); --loss drops that fraction of unreliable packets.
 
+--draw FILE.svg  on run, join and play: at the end, writes each world's debug drawing
+      and its actors' paths as a picture. play writes one per machine, its name
+      before the extension: FILE-server.svg, FILE-client1.svg, ...
+
 Level file (JSON):
   { "world": { "gravityZ": -980 },
     "actors": [
@@ -141,7 +145,8 @@ std::string Running(const FHostCommand& Command)
 }
 
 // Runs the worlds (a server's first) and prints each one's status line once a second, after
-// its machine's name when Prefixes has one. Title heads the --draw picture.
+// its machine's name when Prefixes has one. With --draw, draws each world to an SVG picture
+// headed by Title.
 int RunWorlds(
     const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, std::string>& Prefixes, const FHostCommand& Command, const std::string& Title)
 {
@@ -176,33 +181,39 @@ int RunWorlds(
         NewMessages.clear();
         std::cout << std::flush;
     };
-    // --draw pictures the first world: run's, the server's in play, the client's in join.
-    std::unique_ptr<FSvgDraw> Draw;
-    if (!Command.DrawPath.empty())
+    // With --draw, a picture of each world; of several, each in a file named after its machine.
+    std::map<const UWorld*, std::pair<std::unique_ptr<FSvgDraw>, std::string>> Draws;
+    for (UWorld* World : Command.DrawPath.empty() ? std::vector<UWorld*>() : Worlds)
     {
-        if (!std::ofstream(Command.DrawPath, std::ios::trunc))
+        const auto Prefix = Prefixes.find(World);
+        const std::string Path = Prefix == Prefixes.end() ? Command.DrawPath : FSvgDraw::PathFor(Command.DrawPath, Prefix->second);
+        if (!std::ofstream(Path, std::ios::trunc))
         {
-            std::cerr << "selvarine: cannot write " << Command.DrawPath << std::endl;
+            std::cerr << "selvarine: cannot write " << Path << std::endl;
             return 1;
         }
-        Draw = std::make_unique<FSvgDraw>(*Worlds.front());
-        Draw->SampleActors();
+        Draws[World] = {std::make_unique<FSvgDraw>(*World), Path};
+        Draws[World].first->SampleActors();
     }
     FFrameLoop::Run(Worlds, Command.Loop, PrintStatus, [&](UWorld& World) {
-        if (Draw && &World == Worlds.front())
-        {
-            Draw->SampleActors();
-        }
         if (&World == Worlds.back())
         {
             GatherMessages(World);
         }
+        if (const auto Draw = Draws.find(&World); Draw != Draws.end())
+        {
+            Draw->second.first->SampleActors();
+        }
     });
-    std::string Error;
-    if (Draw && !Draw->Write(Command.DrawPath, Title, Error))
+    for (const auto& [World, Draw] : Draws)
     {
-        std::cerr << "selvarine: " << Error << std::endl;
-        return 1;
+        const auto Prefix = Prefixes.find(World);
+        std::string Error;
+        if (!Draw.first->Write(Draw.second, Title + (Prefix == Prefixes.end() ? "" : ", " + Prefix->second), Error))
+        {
+            std::cerr << "selvarine: " << Error << std::endl;
+            return 1;
+        }
     }
     return 0;
 }

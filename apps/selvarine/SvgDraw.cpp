@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -216,6 +217,10 @@ void FSvgDraw::OnShape(const FDebugDrawRecord& Shape)
 {
     std::lock_guard Lock(ShapeMutex);
     ++ShapesSeen;
+    if (Shape.Start.ContainsNaN() || Shape.End.ContainsNaN() || !std::isfinite(Shape.Size))
+    {
+        return; // nowhere to draw it
+    }
     const uint32 Kind = std::min<uint32>(static_cast<uint32>(Shape.Shape), 3);
     ++SeenByKind[Kind];
     FShapeStream& Stream = Streams[(Kind << 8) | ColourBand(Shape.Color)];
@@ -315,7 +320,10 @@ void FSvgDraw::SampleActors()
             Path.ClassName = Actor->GetClass()->GetName().ToStdString();
             Found = Paths.emplace(Actor, std::move(Path)).first;
         }
-        AddSample(Found->second, Actor->GetActorLocation());
+        if (const FVector Location = Actor->GetActorLocation(); !Location.ContainsNaN())
+        {
+            AddSample(Found->second, Location);
+        }
     }
 }
 
@@ -683,4 +691,12 @@ bool FSvgDraw::Write(const std::string& Path, const std::string& Title, std::str
         return false;
     }
     return true;
+}
+
+std::string FSvgDraw::PathFor(const std::string& Path, const std::string& Machine)
+{
+    const std::filesystem::path File(Path);
+    std::filesystem::path Out = File;
+    Out.replace_filename(File.stem().string() + "-" + Machine + File.extension().string());
+    return Out.string();
 }

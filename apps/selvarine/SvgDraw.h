@@ -45,6 +45,10 @@ public:
     /// Writes the picture to Path; false with OutError when the file cannot be written.
     bool Write(const std::string& Path, const std::string& Title, std::string& OutError) const;
 
+    /// The file for Machine's picture when one run draws several worlds: Machine joined to
+    /// the name of Path before its extension ("run.svg", "client1" -> "run-client1.svg").
+    static std::string PathFor(const std::string& Path, const std::string& Machine);
+
     /// Shapes the sink has seen.
     size_t GetNumShapesSeen() const;
 

@@ -22,6 +22,23 @@ TEST_F(FHostTest, RunDrawWritesBothViewsWithEveryShapeCounted)
     EXPECT_NE(Text.find("drawn of 120</text>"), std::string::npos) << Text;
 }
 
+TEST_F(FHostTest, PlayDrawWritesAPicturePerMachine)
+{
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("selvarine-draw-play-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    const FHostResult Result = RunHost(
+        {"play", "drawn.json", "--clients", "2", "--seconds", "0.5", "--fps", "30", "--draw", (Dir / "play.svg").string()});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    for (const char* Machine : {"server", "client1", "client2"})
+    {
+        const std::string Text = ReadWhole(Dir / ("play-" + std::string(Machine) + ".svg"));
+        EXPECT_NE(Text.find("selvarine play drawn.json, " + std::string(Machine) + ", world time"), std::string::npos) << Machine;
+        EXPECT_NE(Text.find(">Ball</text>"), std::string::npos) << Machine;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir / "play.svg"));
+    std::filesystem::remove_all(Dir);
+}
+
 TEST_F(FHostTest, RunDrawRefusesABadFileOrCommand)
 {
     struct FCase
@@ -31,9 +48,10 @@ TEST_F(FHostTest, RunDrawRefusesABadFileOrCommand)
         const char* Error;
     };
     const FCase Cases[] = {
-        {{"run", "drawn.json", "--draw"}, 2, "--draw needs a file name"},
+        {{"run", "drawn.json", "--draw"}, 2, "--draw needs a value"},
         {{"run", "drawn.json", "--draw", ""}, 2, "--draw needs a file name"},
         {{"call", "drawn.json", "--draw", "x.svg", "Ball", "GetActorLocation"}, 2, "unknown option --draw"},
+        {{"serve", "drawn.json", "--draw", "x.svg"}, 2, "unknown option --draw"},
         {{"run", "drawn.json", "--seconds", "0", "--draw", "no/such/folder/x.svg"}, 1, "cannot write no/such/folder/x.svg"},
     };
     for (const FCase& Case : Cases)

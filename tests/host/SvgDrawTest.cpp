@@ -54,7 +54,12 @@ TEST(SvgDrawTest, ALinePlacedInBothViewsAtOneScale)
 {
     FTestWorld World;
     FSvgDraw Draw(*World.Get());
-    AddDebugDrawRecords(World.Get(), {LineRecord(World.Get(), FVector(0, 0, 0), FVector(2000, 1000, -500))});
+    // A shape and an actor with no place to be drawn are left out.
+    AddDebugDrawRecords(World.Get(),
+        {LineRecord(World.Get(), FVector(0, 0, 0), FVector(2000, 1000, -500)), LineRecord(World.Get(), FVector(NAN, 0, 0), FVector(0, 0, 0)),
+            LineRecord(World.Get(), FVector(0, 0, 0), FVector(0, INFINITY, 0))});
+    SpawnMover(World, "Lost")->SetActorLocation(FVector(NAN, NAN, NAN));
+    Draw.SampleActors();
     const std::string Svg = Draw.Compose("line");
     // Frame, each axis padded by 6 % or to 10 m: X -120..2120, Y -60..1060, Z -750..250 cm.
     // Scale min(1000/2240, 480/1120, 480/1000) = 3/7 px/cm; the top view starts at (24, 64),
@@ -66,6 +71,7 @@ TEST(SvgDrawTest, ALinePlacedInBothViewsAtOneScale)
     EXPECT_NE(Svg.find("h85.7v-5"), std::string::npos);
     EXPECT_NE(Svg.find(">2 m</text>"), std::string::npos);
     EXPECT_NE(Svg.find("line: 1 drawn of 1"), std::string::npos);
+    EXPECT_EQ(Svg.find("nan"), std::string::npos);
     EXPECT_EQ(Svg.rfind("</svg>\n"), Svg.size() - 7);
 }
 
@@ -189,4 +195,18 @@ TEST(SvgDrawTest, AManyShapedRunStaysSmall)
     ASSERT_TRUE(std::regex_search(Svg, Blue, std::regex(R"re(class="point" d="([^"]*)" fill="#0000ff")re")));
     EXPECT_EQ(Count(Blue[1].str(), "M"), 10u);
     EXPECT_LT(Svg.size(), 400u * 1024u);
+}
+
+TEST(SvgDrawTest, EachMachineOfARunDrawsToItsOwnFile)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"run.svg", "run-client1.svg"},
+        {"out/run.svg", "out/run-client1.svg"},
+        {"pictures.d/run", "pictures.d/run-client1"},
+        {"/tmp/a.b.svg", "/tmp/a.b-client1.svg"},
+    };
+    for (const auto& [Path, Expected] : Cases)
+    {
+        EXPECT_EQ(FSvgDraw::PathFor(Path, "client1"), Expected) << Path;
+    }
 }
