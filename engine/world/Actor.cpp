@@ -45,6 +45,7 @@ UClass* AActor::StaticClass()
     static UClass* Class = DefineClass<AActor>("/Script/Engine", "Actor", CLASS_None, [](TClassBuilder<AActor>& B) {
         B.Property("InitialLifeSpan", &AActor::InitialLifeSpan, Reflect::EditReadOnly);
         B.Property("bReplicates", &AActor::bReplicates, Reflect::EditReadOnly);
+        B.Property("bReplicateMovement", &AActor::bReplicateMovement, Reflect::EditReadOnly);
         B.Property("bHidden", &AActor::bHidden, Reflect::EditReadOnly);
         B.Property("RootComponent", &AActor::RootComponent, Reflect::ReadOnly);
         B.Property("Owner", &AActor::Owner, Reflect::ReadOnly);

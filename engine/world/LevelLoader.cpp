@@ -134,6 +134,7 @@ private:
     UClass* ReadClass(const FJson& Entry, const FJsonPath& Path, UClass* BaseClass, const char* What);
 
     bool ReadWorldSettings(const FJson& Settings, const FJsonPath& Path);
+    bool ReadPlayerPawn(const FJson& Settings, const FJsonPath& Path);
     bool ReadClassFiles(const FJson& Files, const FJsonPath& Path);
     bool DefineClasses(const FJson& Definitions, const FJsonDocument& Source, const FJsonPath& Path, const std::filesystem::path& Directory);
     bool ReadChannels(const FJson& Channels, const FJsonPath& Path);
@@ -267,6 +268,10 @@ bool FLevelBuilder::Build()
     }
     if (const auto Classes = Root.find("classes");
         Classes != Root.end() && !DefineClasses(*Classes, Document, {FImportPathStep{"classes", -1}}, Resolver.GetAssetRoot()))
+    {
+        return false;
+    }
+    if (const auto Settings = Root.find("world"); Settings != Root.end() && !ReadPlayerPawn(*Settings, {FImportPathStep{"world", -1}}))
     {
         return false;
     }
@@ -450,7 +455,7 @@ bool FLevelBuilder::ReadPlacement(FPendingActor& Item)
 
 bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const FJsonPath& Path)
 {
-    if (!RequireObject(Settings, Path, "\"world\"") || !CheckKeys(Settings, Path, "\"world\"", {"gravityZ", "channels", "origin"}))
+    if (!RequireObject(Settings, Path, "\"world\"") || !CheckKeys(Settings, Path, "\"world\"", {"gravityZ", "channels", "origin", "playerPawn"}))
     {
         return false;
     }
@@ -486,6 +491,31 @@ bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const FJsonPath& Pa
         World.SetGravityZ(static_cast<float>(GravityZ));
         Error.Property.clear();
     }
+    return true;
+}
+
+// "playerPawn": the pawn class a server spawns per client; read once the content classes exist.
+bool FLevelBuilder::ReadPlayerPawn(const FJson& Settings, const FJsonPath& Path)
+{
+    const auto Found = Settings.find("playerPawn");
+    if (Found == Settings.end())
+    {
+        return true;
+    }
+    Error.Property = "playerPawn";
+    const FJsonPath PawnPath = Child(Path, "playerPawn");
+    if (!Found->is_string() || HasControlCharacter(Found->get<std::string>()))
+    {
+        return Fail(PawnPath, "\"playerPawn\" must be a class name");
+    }
+    const std::string Name = Found->get<std::string>();
+    UClass* Class = UClass::FindClass(FName(Name.c_str()));
+    if (!Class || !Class->IsChildOf(APawn::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract))
+    {
+        return Fail(PawnPath, "\"playerPawn\" must name a pawn class that can be spawned, not '" + Name + "'");
+    }
+    World.PlayerPawnClass = Class;
+    Error.Property.clear();
     return true;
 }
 
@@ -1069,6 +1099,18 @@ bool FLevelLoader::Load(const std::string& Path, FLevelError& OutError)
     Builder.Finish();
     NumLevelActors = Builder.NumActors();
     World->InitWorld();
+    if (BeforeBeginPlay)
+    {
+        std::string Message;
+        if (!BeforeBeginPlay(*World, Message))
+        {
+            OutError = FLevelError();
+            OutError.Message = Message;
+            Release();
+            FContentClasses::Undefine(Builder.CreatedClasses);
+            return false;
+        }
+    }
     World->BeginPlay();
     TimedCalls = std::move(Builder.Calls);
     if (!TimedCalls.empty())

@@ -19,6 +19,7 @@
 #include "world/TimedCalls.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     bool Load(const std::string& Path, FLevelError& OutError);
     /// The folder no asset path of later loads may lead out of; empty for the level's folder.
     void SetContentRoot(std::filesystem::path Root) { ContentRootSetting = std::move(Root); }
+    /// Runs in Load between the world's initialisation and its BeginPlay, where a host creates
+    /// the world's net driver; false with a message fails the load.
+    using FBeforeBeginPlay = std::function<bool(UWorld& World, std::string& OutMessage)>;
+    void SetBeforeBeginPlay(FBeforeBeginPlay Hook) { BeforeBeginPlay = std::move(Hook); }
 
     /// The world, once loaded; null before.
     UWorld* GetWorld() const { return World; }
@@ -58,4 +63,5 @@ private:
     std::unique_ptr<FTimedCallRunner> CallRunner;
     std::filesystem::path ContentRootSetting;
     int32 NumLevelActors = 0;
+    FBeforeBeginPlay BeforeBeginPlay;
 };

@@ -231,6 +231,8 @@ TEST_F(FHostTest, BadLevelFilesStopBeforePlayNamingFileLineActorAndProperty)
         {{"run", "duplicate_name.json"}, 1, {"duplicate_name.json:3: ", "a second actor named 'Buoy'"}},
         {{"run", "huge_gravity.json"}, 1, {"huge_gravity.json:1: ", "property 'gravityZ'", "gravity must lie within"}},
         {{"run", "no_such_level.json"}, 1, {"no_such_level.json: ", "cannot read"}},
+        {{"run", "player_pawn_not_pawn.json"}, 1, {"player_pawn_not_pawn.json:1: ", "property 'playerPawn'", "pawn class", "'OceanManager'"}},
+        {{"play", "unknown_class.json", "--clients", "1"}, 1, {"unknown_class.json:3: ", "unknown class 'SeaMonster'"}},
         {{"call", "wrong_type.json", "Ocean", "GetWaveHeightValue"}, 1, {"wrong_type.json:7: "}},
     };
     for (const FBadCase& Case : Cases)
@@ -276,6 +278,15 @@ TEST_F(FHostTest, BadCommandLinesExitWithUsage)
         {{"call", "good.json", "Calm", "GetActorLocation", "--then", "-1", "Calm", "GetActorLocation", "{}"}, 2, {"not negative"}},
         {{"run", "good.json", "--then", "1", "Calm", "GetActorLocation", "{}"}, 2, {"unknown option --then"}},
         {{"run", "good.json", "--content-root"}, 2, {"--content-root needs a folder"}},
+        {{"run", "good.json", "--port", "1"}, 2, {"unknown option --port"}},
+        {{"serve", "good.json", "--port", "65536"}, 2, {"--port needs a whole number from 0 to 65535"}},
+        {{"serve", "good.json", "--loss", "1.5"}, 2, {"--loss needs a fraction from 0 to 1"}},
+        {{"join"}, 2, {"join needs HOST:PORT"}},
+        {{"join", ":7777"}, 2, {"join needs HOST:PORT"}},
+        {{"join", "localhost:port"}, 2, {"needs a number"}},
+        {{"play", "good.json"}, 2, {"play needs --clients N"}},
+        {{"play", "good.json", "--clients", "0"}, 2, {"--clients needs a whole number from 1 to 64"}},
+        {{"play", "good.json", "--clients", "2", "--latency", "1.5"}, 2, {"--latency needs a whole number"}},
     };
     for (const FBadCase& Case : Cases)
     {
