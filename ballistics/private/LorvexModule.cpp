@@ -1,3 +1,4 @@
+#include "LXBarrel.h"
 #include "LXBullet.h"
 #include "LXMaterialResponseMap.h"
 #include "object/ModuleManager.h"
@@ -14,6 +15,6 @@ public:
 };
 
 const FModuleRegistration GLorvexModule("Lorvex", "/Script/Lorvex", [] { return std::make_unique<FLorvexModule>(); },
-    {&ALXBullet::StaticClass, &ULXMaterialResponseMap::StaticClass}, {&FLXMaterialResponseMapEntry::StaticStruct},
-    {&StaticEnum<ELXAtmosphereType>, &StaticEnum<EPenTraceType>});
+    {&ALXBullet::StaticClass, &ULXMaterialResponseMap::StaticClass, &ULXBarrel::StaticClass}, {&FLXMaterialResponseMapEntry::StaticStruct},
+    {&StaticEnum<ELXAtmosphereType>, &StaticEnum<EPenTraceType>, &StaticEnum<EFireMode>});
 } // namespace

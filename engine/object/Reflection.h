@@ -227,8 +227,8 @@ public:
 
 private:
     template <typename TBase, typename... Args, size_t... I>
-    static bool CallValidate(
-        bool (TBase::*Method)(Args...), UObject* Target, void* Params, const std::vector<int32>& Offsets, std::index_sequence<I...>)
+    static bool CallValidate(bool (TBase::*Method)(Args...), UObject* Target, [[maybe_unused]] void* Params,
+        [[maybe_unused]] const std::vector<int32>& Offsets, std::index_sequence<I...>)
     {
         return (static_cast<TClass*>(Target)->*Method)(ReflectionDetail::ArgFrom<Args>(Params, Offsets[I])...);
     }

@@ -4,6 +4,7 @@
 
 #include "BulletTestTypes.h"
 #include "NetSession.h"
+#include "core/math/MathUtility.h"
 #include "engine/PhysicsTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,9 @@ TEST_F(BulletNet, CopyFliesFromTheServersVelocityAndStream)
 TEST_F(BulletNet, SameHitsMakeTheSameChoices)
 {
     // Ricochet (even odds here) and pass-through (depth against a 9 cm wall) both hang on the
-    // stream, so copies that drew out of step would choose differently.
+    // stream, so copies that drew out of step would choose differently. The bullets' seeds come
+    // from the process's generator; fixing it keeps the mix of choices whatever ran before.
+    FMath::RandInit(1);
     Start();
     for (UWorld* World : {Session->Server(), Session->Client(0)})
     {
