@@ -696,9 +696,19 @@ bool FLevelBuilder::ReadCall(const FJson& Entry, const FJsonPath& Path)
         Call.Arguments = *Args;
     }
     const std::string What = "call of " + Call.Target + " " + Call.Function + ": ";
-    // The player's pawn arrives during play; its calls are checked when they are made.
+    // The player's pawn arrives during play. A client's is of the level's player pawn class, so its
+    // calls are checked on that class; others when they are made.
     FScriptCall::FFault Fault;
-    if (!FScriptCall::NamesPlayerPawn(Call.Target) && !FScriptCall::Check(Resolver, Call.Target, Call.Function, Call.Arguments, Fault))
+    bool bChecked = true;
+    if (!FScriptCall::NamesPlayerPawn(Call.Target))
+    {
+        bChecked = FScriptCall::Check(Resolver, Call.Target, Call.Function, Call.Arguments, Fault);
+    }
+    else if (Call.On == ETimedCallSide::Clients && World.PlayerPawnClass)
+    {
+        bChecked = FScriptCall::CheckPlayerPawn(Resolver, *World.PlayerPawnClass, Call.Target, Call.Function, Call.Arguments, Fault);
+    }
+    if (!bChecked)
     {
         FJsonPath FaultPath = Child(Path, "target");
         if (Fault.Kind == FScriptCall::EFault::Function)

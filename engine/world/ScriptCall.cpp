@@ -99,14 +99,27 @@ UObject* ResolveComponent(FObjectResolver& Resolver, const std::string& Target, 
     return Actor ? FindComponentOf(*Actor, Target.substr(0, Dot), Target.substr(Dot + 1), Error) : nullptr;
 }
 
-// The pawn of the world's first local player controller.
+// The pawn of the world's first local player controller that has one.
 APawn* FindLocalPawn(UWorld& World)
 {
     for (APlayerController* Controller : World.GetPlayerControllers())
     {
-        if (IsValid(Controller) && Controller->IsLocalController() && IsValid(Controller->GetPawn()))
+        if (!IsValid(Controller) || !Controller->IsLocalController())
+        {
+            continue;
+        }
+        if (IsValid(Controller->GetPawn()))
         {
             return Controller->GetPawn();
+        }
+        // A client's copy of its controller is not told its pawn; the pawn's copy names its controller.
+        for (AActor* Actor : World.GetActors())
+        {
+            APawn* Pawn = Cast<APawn>(Actor);
+            if (IsValid(Pawn) && Pawn->GetController() == Controller)
+            {
+                return Pawn;
+            }
         }
     }
     return nullptr;
@@ -278,16 +291,10 @@ struct FPreparedCall
     std::unique_ptr<FFunctionParams> Params;
 };
 
-bool Prepare(FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const FJson& Arguments, FPreparedCall& Out,
+// Finds the function on Out.Object and reads the arguments.
+bool PrepareOn(FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const FJson& Arguments, FPreparedCall& Out,
     FScriptCall::FFault& Fault)
 {
-    std::string Error;
-    Out.Object = ResolveTarget(Resolver, Target, Error);
-    if (!Out.Object)
-    {
-        Fault = {FScriptCall::EFault::Target, {}, Error};
-        return false;
-    }
     Out.Function = Out.Object->GetClass()->FindFunctionByName(FName(FunctionName.c_str()));
     if (!Out.Function || Out.Function->HasAnyFunctionFlags(FUNC_Delegate))
     {
@@ -298,6 +305,19 @@ bool Prepare(FObjectResolver& Resolver, const std::string& Target, const std::st
     }
     Out.Params = std::make_unique<FFunctionParams>(*Out.Function);
     return ImportArguments(*Out.Function, *Out.Params, Arguments, Resolver, Fault);
+}
+
+bool Prepare(FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const FJson& Arguments, FPreparedCall& Out,
+    FScriptCall::FFault& Fault)
+{
+    std::string Error;
+    Out.Object = ResolveTarget(Resolver, Target, Error);
+    if (!Out.Object)
+    {
+        Fault = {FScriptCall::EFault::Target, {}, Error};
+        return false;
+    }
+    return PrepareOn(Resolver, Target, FunctionName, Arguments, Out, Fault);
 }
 } // namespace
 
@@ -345,4 +365,24 @@ bool FScriptCall::Check(
 {
     FPreparedCall Prepared;
     return Prepare(Resolver, Target, FunctionName, Arguments, Prepared, OutFault);
+}
+
+bool FScriptCall::CheckPlayerPawn(FObjectResolver& Resolver, UClass& PawnClass, const std::string& Target, const std::string& FunctionName,
+    const nlohmann::json& Arguments, FFault& OutFault)
+{
+    check(NamesPlayerPawn(Target));
+    AActor* Pawn = Cast<AActor>(PawnClass.GetDefaultObject());
+    FPreparedCall Prepared;
+    Prepared.Object = Pawn;
+    if (Pawn && Target.size() > PawnTarget.size())
+    {
+        std::string Error;
+        Prepared.Object = FindComponentOf(*Pawn, PawnClass.GetName().ToStdString(), Target.substr(PawnTarget.size() + 1), Error);
+        if (!Prepared.Object)
+        {
+            OutFault = {EFault::Target, {}, "the player pawn class: " + Error};
+            return false;
+        }
+    }
+    return Prepared.Object && PrepareOn(Resolver, Target, FunctionName, Arguments, Prepared, OutFault);
 }

@@ -23,6 +23,7 @@
 #include <string>
 
 class FObjectResolver;
+class UClass;
 
 class FScriptCall
 {
@@ -55,4 +56,8 @@ public:
     /// Finds the target and the function and reads the arguments, without calling.
     static bool Check(
         FObjectResolver& Resolver, const std::string& Target, const std::string& FunctionName, const nlohmann::json& Arguments, FFault& OutFault);
+    /// The same for a player pawn target ("Pawn" or "Pawn.Component") before the pawn exists,
+    /// on the default object of the class it will have.
+    static bool CheckPlayerPawn(FObjectResolver& Resolver, UClass& PawnClass, const std::string& Target, const std::string& FunctionName,
+        const nlohmann::json& Arguments, FFault& OutFault);
 };

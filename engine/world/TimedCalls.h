@@ -46,8 +46,9 @@ public:
     /// Receives a failed call's message, "FILE:LINE: call of TARGET FUNCTION at T s: WHY".
     using FReport = std::function<void(const std::string& Message)>;
 
-    /// Registers with World. Asset arguments are relative to AssetDirectory, inside ContentRoot;
-    /// File names the level in reports. Report defaults to standard error.
+    /// Registers with World, which must outlive the runner. Asset arguments are relative to
+    /// AssetDirectory, inside ContentRoot; File names the level in reports. Report defaults
+    /// to standard error.
     FTimedCallRunner(UWorld& World, std::vector<FTimedCall> InCalls, const std::filesystem::path& AssetDirectory,
         const std::filesystem::path& ContentRoot, std::string InFile, FReport InReport = {});
     ~FTimedCallRunner() override;

@@ -1,9 +1,11 @@
 // A level's timed calls in process: entries refused at load with their line, the side a
 // call runs on, and the player's pawn found when its call comes up.
 
+#include "NetSession.h"
 #include "world/LevelLoader.h"
 #include "world/Pawn.h"
 #include "world/PlayerController.h"
+#include "world/PlayerPawn.h"
 #include "world/SphereComponent.h"
 #include "world/World.h"
 
@@ -13,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -144,4 +148,78 @@ TEST_F(FTimedCallTest, CallsRunOnTheirSideAndThePawnIsFoundWhenItsCallComesUp)
     EXPECT_TRUE(LocationOf(World, "Hero").Equals(FVector::ZeroVector, 1e-4f)) << "a server's call skips a client";
     World.Tick(1.f / 60.f);
     EXPECT_EQ(Loader.GetTimedCallRunner()->GetNumMade(), 1) << "each call is made once";
+}
+
+TEST(TimedCallNetTest, AClientsPawnCallReachesTheCopyItsPlayerControls)
+{
+    FNetSessionOptions Options;
+    Options.NumClients = 2;
+    FNetSession Session(ENetTestTransport::Loopback, Options);
+    ASSERT_TRUE(Session.WaitForClients());
+    // As a server gives each client its pawn.
+    Session.Server()->PlayerPawnClass = APawn::StaticClass();
+    APawn* Pawns[2] = {SpawnPlayerPawn(*Session.ServerControllerOf(0)), SpawnPlayerPawn(*Session.ServerControllerOf(1))};
+    ASSERT_TRUE(Pawns[0] && Pawns[1]);
+    Session.Settle();
+    FTimedCall Call;
+    Call.On = ETimedCallSide::Clients;
+    Call.Target = "Pawn";
+    Call.Function = "SetTickGroup";
+    Call.Arguments = {{"NewTickGroup", "TG_PostPhysics"}};
+    std::vector<std::string> Reports;
+    const auto Report = [&Reports](const std::string& Message) { Reports.push_back(Message); };
+    std::vector<std::unique_ptr<FTimedCallRunner>> Runners;
+    for (UWorld* World : {Session.Server(), Session.Client(0), Session.Client(1)})
+    {
+        Runners.push_back(std::make_unique<FTimedCallRunner>(*World, std::vector<FTimedCall>{Call}, "", "", "level.json", Report));
+    }
+    Session.Frame();
+    EXPECT_TRUE(Reports.empty()) << Reports.front();
+    // Each client's own pawn, and only that one, took the call; the server made none.
+    for (int32 Client = 0; Client < 2; ++Client)
+    {
+        for (int32 Owner = 0; Owner < 2; ++Owner)
+        {
+            const APawn* Copy = Session.CopyOf<APawn>(Client, Pawns[Owner]);
+            ASSERT_NE(Copy, nullptr);
+            EXPECT_EQ(Copy->PrimaryActorTick.TickGroup, Client == Owner ? TG_PostPhysics : TG_PrePhysics) << Client << " " << Owner;
+        }
+    }
+    EXPECT_EQ(Pawns[0]->PrimaryActorTick.TickGroup, TG_PrePhysics);
+    EXPECT_EQ(Runners[0]->GetNumMade(), 0);
+}
+
+TEST_F(FTimedCallTest, ClientsPawnCallsAreCheckedOnTheLevelsPlayerPawnClass)
+{
+    struct FCase
+    {
+        std::string Call;     // on line 3
+        std::string Expected; // empty when the level loads
+    };
+    const FCase Cases[] = {
+        {R"({ "at": 1, "on": "clients", "target": "Pawn", "function": "Fly" })",
+            "level.json:3: call of Pawn Fly: class 'CallDiver' of 'Pawn' has no function 'Fly'"},
+        {R"({ "at": 1, "on": "clients", "target": "Pawn.Fin", "function": "GetComponentLocation" })",
+            "level.json:3: call of Pawn.Fin GetComponentLocation: the player pawn class: actor 'CallDiver' has no component 'Fin'"},
+        {R"({ "at": 1, "on": "clients", "target": "Pawn", "function": "SetActorLocation", "args": { "NewLocation": "here" } })",
+            "level.json:3: call of Pawn SetActorLocation: parameter 'NewLocation'"},
+        {R"({ "at": 1, "on": "clients", "target": "Pawn", "function": "SetActorLocation", "args": { "NewLocation": [1, 2, 3] } })", ""},
+        // A server's local pawn, if any, is whatever its player possesses: checked when the call is made.
+        {R"({ "at": 1, "target": "Pawn", "function": "Fly" })", ""},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Call);
+        const std::string Level =
+            "{ \"world\": { \"playerPawn\": \"CallDiver\" }, \"classes\": [ { \"name\": \"CallDiver\", \"parent\": \"Pawn\" } ],\n"
+            "  \"calls\": [\n" +
+            Case.Call + " ] }";
+        FLevelLoader Loader;
+        FLevelError Error;
+        EXPECT_EQ(Loader.Load(Write(Level), Error), Case.Expected.empty()) << Error.Format("level.json");
+        if (!Case.Expected.empty())
+        {
+            EXPECT_EQ(Error.Format("level.json").rfind(Case.Expected, 0), 0u) << Error.Format("level.json");
+        }
+    }
 }
