@@ -1,7 +1,7 @@
 # Wraps CMake. `make demo` runs the host on the demo level; `make test` runs the
 # suite, then runs it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # runs the render tests (label "render") under ThreadSanitizer; `make format` formats
-# the C++ files git tracks.
+# the C++ files git tracks; `make soak` runs the network soak.
 
 PACKAGES := cmake g++ make pkg-config libbullet-dev libenet-dev nlohmann-json3-dev \
             libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libnova-dev
@@ -14,7 +14,7 @@ CTEST    := ctest --output-on-failure -j $(JOBS)
 # Warnings as errors: off for a user's build, on for `make test` (and so for CI).
 WERROR   ?= OFF
 
-.PHONY: all demo test test-plain test-sanitize test-thread test-release bench format deps build clean
+.PHONY: all demo test test-plain test-sanitize test-thread test-release bench soak format deps build clean
 
 all: build
 
@@ -64,6 +64,11 @@ test-release: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# A server and four clients of the demo over UDP with 5 % loss for SOAK_SECONDS (not in `make test`).
+SOAK_SECONDS ?= 600
+soak: build
+	sh bench/soak.sh $(BUILD)/apps/selvarine levels/demo.json $(SOAK_SECONDS)
 
 # Formats every C++ file git tracks with the repository's .clang-format.
 format:

@@ -4,7 +4,8 @@
 // the flush alone. The clients run their frames outside the timing. Prints the idle/busy
 // ratio of each at the end (target: at most 0.1) and the bytes sent per client per frame.
 // In the idle frames the actors have gone quiet, so each flush looks at a quarter of them; a
-// third idle run looks at every actor every frame, to show that cost too.
+// third idle run looks at every actor every frame, to show that cost too. Last, the bytes per
+// changed float property (target: at most 8).
 
 #include "net/LifetimeProperty.h"
 #include "net/LoopbackNetwork.h"
@@ -32,7 +33,7 @@ constexpr int32 NumActors = 1000;
 constexpr int32 NumClients = 4;
 constexpr float FrameSeconds = 1.f / 60.f;
 
-/// A replicated actor with one replicated property.
+/// A replicated actor with one replicated float.
 class ABenchNetActor : public AActor
 {
 public:
@@ -40,7 +41,7 @@ public:
     static UClass* StaticClass(); // reflected class "BenchNetActor"
     ABenchNetActor() { bReplicates = true; }
 
-    int32 Value = 0; // replicated
+    float Value = 0.f; // replicated
 
     void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override
     {
@@ -109,13 +110,13 @@ public:
         }
         return true;
     }
-    // Every actor's value changes, between two values of the same encoded size.
+    // Every actor's value changes.
     void ChangeEveryActor()
     {
         Toggle = !Toggle;
         for (ABenchNetActor* Actor : Actors)
         {
-            Actor->Value = Toggle ? 1000 : 1001;
+            Actor->Value = Toggle ? 1000.5f : 1001.5f;
         }
     }
     void ServerFrame() { Server->Tick(FrameSeconds); }
@@ -235,6 +236,12 @@ int main(int argc, char** argv)
     PrintSummary(Reporter, 0, "BM_ServerFrameIdle", "server frame");
     PrintSummary(Reporter, 1, "BM_ServerFrameIdle", "flush alone");
     PrintSummary(Reporter, 1, "BM_ServerFrameIdleLookingAtAll", "flush alone, every actor looked at");
+    const double BusyBytes = Reporter.Counter("BM_ServerFrameBusy/0", "bytes_per_client");
+    if (BusyBytes > 0.0)
+    {
+        std::printf("bytes per changed float property: %.2f (%.0f bytes per client per frame for %d changed actors; target at most 8)\n",
+            BusyBytes / NumActors, BusyBytes, NumActors);
+    }
     GSession.reset();
     FEngineLoop::Exit();
     return 0;

@@ -1,5 +1,8 @@
 #include "FrameLoop.h"
 
+#include "NetCorrections.h"
+
+#include "net/NetDriver.h"
 #include "world/PlayerViews.h"
 #include "world/World.h"
 
@@ -13,8 +16,31 @@ int64 FFrameLoop::NumFrames(const FSettings& Settings)
     return static_cast<int64>(std::llround(Settings.Seconds * Settings.FramesPerSecond));
 }
 
+void FFrameLoop::TickWorld(UWorld& World, float DeltaSeconds)
+{
+    if (FNetDriver* Net = FNetDriver::FindForWorld(&World))
+    {
+        // The driver's frame (receive, tick, flush), with the delivery's corrections measured.
+        FNetCorrections::BeforeDispatch(*Net);
+        Net->TickDispatch();
+        FNetCorrections::AfterDispatch(*Net);
+        World.Tick(DeltaSeconds);
+        Net->TickFlush();
+    }
+    else
+    {
+        World.Tick(DeltaSeconds);
+    }
+}
+
 int64 FFrameLoop::Run(
     UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond, const std::function<void(UWorld&)>& OnFrame)
+{
+    return Run(std::vector<UWorld*>{&World}, Settings, OnSecond, OnFrame);
+}
+
+int64 FFrameLoop::Run(const std::vector<UWorld*>& Worlds, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond,
+    const std::function<void(UWorld&)>& OnFrame)
 {
     const int64 Frames = NumFrames(Settings);
     const double Step = 1.0 / Settings.FramesPerSecond;
@@ -28,15 +54,27 @@ int64 FFrameLoop::Run(
         {
             std::this_thread::sleep_until(Start + std::chrono::duration<double>(static_cast<double>(Frame) * Step));
         }
-        World.Tick(static_cast<float>(Step));
-        RenderWorldViews(World);
-        if (OnFrame)
         {
-            OnFrame(World);
+            const UWorld::FProcessFrame ProcessFrame;
+            for (UWorld* World : Worlds)
+            {
+                TickWorld(*World, static_cast<float>(Step));
+            }
+        }
+        for (UWorld* World : Worlds)
+        {
+            RenderWorldViews(*World);
+            if (OnFrame)
+            {
+                OnFrame(*World);
+            }
         }
         if (OnSecond && SecondsAfter(Frame) > SecondsAfter(Frame - 1))
         {
-            OnSecond(World);
+            for (UWorld* World : Worlds)
+            {
+                OnSecond(*World);
+            }
         }
     }
     return Frames;

@@ -1,10 +1,12 @@
 #pragma once
 
-// The frame loop: a fixed time step per frame for a given span of game time.
+// The frame loop: a fixed time step per frame for a given span of game time, over one world or
+// several (a server's and its clients' in one process).
 
 #include "core/CoreTypes.h"
 
 #include <functional>
+#include <vector>
 
 class UWorld;
 
@@ -25,4 +27,10 @@ public:
     /// OnSecond (which may be empty). Returns the frames run.
     static int64 Run(
         UWorld& World, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond, const std::function<void(UWorld&)>& OnFrame = {});
+    /// The same over several worlds: each frame ticks them in order (a server's first), then
+    /// collects once; OnFrame and OnSecond run for each world in that order.
+    static int64 Run(const std::vector<UWorld*>& Worlds, const FSettings& Settings, const std::function<void(UWorld&)>& OnSecond,
+        const std::function<void(UWorld&)>& OnFrame = {});
+    /// One frame of World: through its net driver (receive, tick, flush) when it has one.
+    static void TickWorld(UWorld& World, float DeltaSeconds);
 };

@@ -32,6 +32,9 @@ public:
         SecondSeconds.push_back(std::chrono::duration<double>(End - Middle).count());
     }
 
+    /// Replaces the last time of the second piece (when only part of it counts), s.
+    void ReplaceLastSecond(double Seconds) { SecondSeconds.back() = Seconds; }
+
     /// Iterations run.
     int Num() const { return static_cast<int>(FirstSeconds.size()); }
     /// Median time of the first piece, s.

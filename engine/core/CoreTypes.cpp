@@ -6,7 +6,7 @@
 
 namespace
 {
-void DefaultCheckFailure(const char* Message, const std::source_location& Where)
+void DefaultCheckFailure(const char* Message, const FSourceLocation& Where)
 {
     std::fprintf(stderr, "%s:%u: %s in %s\n", Where.file_name(), static_cast<unsigned>(Where.line()), Message, Where.function_name());
     std::abort();
@@ -22,7 +22,7 @@ FCheckFailureHandler SetCheckFailureHandler(FCheckFailureHandler Handler)
     return Previous;
 }
 
-void ReportCheckFailure(const char* Message, const std::source_location& Where)
+void ReportCheckFailure(const char* Message, const FSourceLocation& Where)
 {
     GCheckFailureHandler(Message, Where);
     // A handler must not return; if it does, stop here.

@@ -50,6 +50,8 @@ public:
     /// Server: the channel was opened by the flush in progress.
     bool bOpenedThisFlush = false;
 
+    /// Client: the server's class of the actor, whose layout its values follow.
+    const UClass* NetClass = nullptr;
     /// Client: a replicated component of the copy.
     struct FClientSubobject
     {

@@ -241,8 +241,8 @@ void FNetClientDriver::ClientReceive(const TArray<uint8>& Data)
 
 bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, const FRepLayout& Layout, uint32 GUID, bool bApply)
 {
-    const int32 Count = Reader.ReadUInt16();
-    for (int32 Index = 0; Index < Count && !Reader.IsError(); ++Index)
+    const uint32 Count = Reader.ReadUInt32();
+    for (uint32 Index = 0; Index < Count && !Reader.IsError(); ++Index)
     {
         const uint32 Handle = Reader.ReadUInt32();
         if (!Reader.IsError() && Handle >= static_cast<uint32>(Layout.GetNumHandles()))
@@ -352,6 +352,13 @@ bool FNetClientDriver::ClientReadOwner(FNetReader& Reader, AActor* Copy, uint32 
     {
         return false;
     }
+    if (!Copy->CanBeOwnedBy(NewOwner))
+    {
+        // An earlier entry of the same message closed the loop.
+        ++Stats.OwnerLoops;
+        LogDrop("refused owner %s of %s: it would close an owner loop", *NewOwner->GetName(), *Copy->GetName());
+        return true;
+    }
     Copy->SetOwner(NewOwner);
     return true;
 }
@@ -414,6 +421,7 @@ UActorComponent* FNetClientDriver::ClientBindSubobject(FActorChannel& Channel, A
     if (Component && !Component->IsA(Class))
     {
         NetLogf(ENetLogLevel::Warning, "component %s of %s is not a %s: its replication is ignored", *Name, *Copy->GetName(), *Class->GetName());
+        Entry = FActorChannel::FClientSubobject{nullptr, Class, false, true}; // its values are read and skipped
         return nullptr;
     }
     bool bCreated = false;
@@ -428,10 +436,7 @@ UActorComponent* FNetClientDriver::ClientBindSubobject(FActorChannel& Channel, A
             Scene->SetupAttachment(Copy->GetRootComponent());
         }
     }
-    if (Component)
-    {
-        Entry = FActorChannel::FClientSubobject{Component, Class, bCreated, true};
-    }
+    Entry = FActorChannel::FClientSubobject{Component, Class, bCreated, true}; // without a component, its values are skipped
     return Component;
 }
 
@@ -461,9 +466,9 @@ void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
     {
         ClientReadBlock(Check, nullptr, FRepLayout::Get(Class), GUID, false);
     }
-    const int32 NumSubobjects = Check.ReadUInt16();
+    const uint32 NumSubobjects = Check.ReadUInt32();
     TArray<int32> SeenIndices;
-    for (int32 Index = 0; Index < NumSubobjects && !Check.IsError(); ++Index)
+    for (uint32 Index = 0; Index < NumSubobjects && !Check.IsError(); ++Index)
     {
         int32 SubIndex = 0;
         UClass* SubClass = nullptr;
@@ -507,14 +512,15 @@ void FNetClientDriver::ClientReceiveOpen(const uint8* Payload, int32 Length)
     Copy->SetRole(static_cast<ENetRole>(Role));
     Copy->SetRemoteRoleForBackwardsCompat(ROLE_Authority);
     FActorChannel& Channel = ServerConnection->AddChannel(GUID, Copy);
+    Channel.NetClass = Class;
     ServerConnection->GUIDsByActor.Add(Copy, GUID);
     if (Role == ROLE_AutonomousProxy && Cast<APlayerController>(Copy))
     {
         ServerConnection->PlayerController = static_cast<APlayerController*>(Copy);
     }
     ClientReadBlock(Reader, Copy, FRepLayout::Get(Class), GUID, true);
-    const int32 Count = Reader.ReadUInt16();
-    for (int32 Index = 0; Index < Count; ++Index)
+    const uint32 Count = Reader.ReadUInt32();
+    for (uint32 Index = 0; Index < Count; ++Index)
     {
         int32 SubIndex = 0;
         UClass* SubClass = nullptr;
@@ -582,37 +588,86 @@ FNetClientDriver::FClientTarget FNetClientDriver::ClientFindTarget(uint32 GUID, 
     return Target;
 }
 
+const UClass* FNetClientDriver::ClientFindNetClass(uint32 GUID, uint32 SubIndex) const
+{
+    const FActorChannel* Channel = ServerConnection->FindChannel(GUID);
+    if (!Channel || SubIndex == 0)
+    {
+        return Channel ? Channel->NetClass : nullptr;
+    }
+    const bool bSet = SubIndex < static_cast<uint32>(Channel->Subobjects.Num()) && Channel->Subobjects[static_cast<int32>(SubIndex)].bSet;
+    return bSet ? Channel->Subobjects[static_cast<int32>(SubIndex)].NetClass : nullptr;
+}
+
+bool FNetClientDriver::ClientReadDeltaKey(FNetReader& Reader, uint32& InOutGUID, uint32& OutSubIndex)
+{
+    const uint64 Key = Reader.ReadUInt();
+    const uint64 ZigzagStep = Key >> 1;
+    const int64 Step = (ZigzagStep & 1) ? -static_cast<int64>(ZigzagStep >> 1) - 1 : static_cast<int64>(ZigzagStep >> 1);
+    const int64 GUID = static_cast<int64>(InOutGUID) + Step;
+    OutSubIndex = (Key & 1) ? Reader.ReadUInt32() : 0;
+    if (!Reader.IsError() && (GUID <= 0 || GUID > 0xffffffffll || ((Key & 1) && OutSubIndex == 0)))
+    {
+        Reader.SetError(ENetReadError::BadValue);
+    }
+    InOutGUID = static_cast<uint32>(GUID);
+    return !Reader.IsError();
+}
+
 void FNetClientDriver::ClientReceiveDelta(const uint8* Payload, int32 Length)
 {
+    // Check: every entry must name an object whose class this client knows, with a block that
+    // reads against that class's layout.
     FNetReader Check(Payload, Length);
-    const uint32 GUID = Check.ReadUInt32();
-    const uint32 SubIndex = Check.ReadUInt32();
+    if (Check.AtEnd())
+    {
+        Check.SetError(ENetReadError::Truncated);
+    }
+    uint32 GUID = 0;
+    while (!Check.IsError() && !Check.AtEnd())
+    {
+        uint32 SubIndex = 0;
+        if (!ClientReadDeltaKey(Check, GUID, SubIndex))
+        {
+            break;
+        }
+        const UClass* NetClass = ClientFindNetClass(GUID, SubIndex);
+        if (!NetClass)
+        {
+            ++Stats.UnknownGUIDs;
+            ++Stats.DroppedMessages;
+            LogDrop("dropped a property delta for net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
+                static_cast<unsigned long long>(SubIndex));
+            return;
+        }
+        ClientReadBlock(Check, nullptr, FRepLayout::Get(NetClass), GUID, false);
+    }
     if (Check.IsError())
     {
         CountReadError(Check.GetError());
         return;
     }
-    const FClientTarget Target = ClientFindTarget(GUID, SubIndex);
-    if (!Target.Object)
-    {
-        ++Stats.UnknownGUIDs;
-        ++Stats.DroppedMessages;
-        LogDrop("dropped a property delta for net GUID %llu, subobject %llu", static_cast<unsigned long long>(GUID),
-            static_cast<unsigned long long>(SubIndex));
-        return;
-    }
-    UObject* Object = Target.Object;
-    const FRepLayout& Layout = FRepLayout::Get(Target.NetClass);
-    if (!ClientReadBlock(Check, nullptr, Layout, GUID, false) || !Check.AtEnd())
-    {
-        CountReadError(Check.GetError());
-        return;
-    }
+    // Apply, entry by entry; an object gone here, or made gone by an earlier entry, is skipped.
     FObjectMap Map(*this, *ServerConnection, FObjectMap::EMode::ClientRead);
     FNetReader Reader(Payload, Length, &Map);
-    Reader.ReadUInt32();
-    Reader.ReadUInt32();
-    ClientReadBlock(Reader, Object, Layout, GUID, true);
+    GUID = 0;
+    while (!Reader.AtEnd() && GetServerConnection())
+    {
+        uint32 SubIndex = 0;
+        ClientReadDeltaKey(Reader, GUID, SubIndex);
+        const FClientTarget Target = ClientFindTarget(GUID, SubIndex);
+        const UClass* NetClass = ClientFindNetClass(GUID, SubIndex);
+        if (!Target.Object)
+        {
+            ++Stats.UnknownGUIDs;
+            LogDrop("skipped a property delta for net GUID %llu, subobject %llu: the copy is gone", static_cast<unsigned long long>(GUID),
+                static_cast<unsigned long long>(SubIndex));
+        }
+        if (!ClientReadBlock(Reader, Target.Object, FRepLayout::Get(NetClass), GUID, Target.Object != nullptr))
+        {
+            break;
+        }
+    }
 }
 
 void FNetClientDriver::ClientReceiveSubobjectClose(const uint8* Payload, int32 Length)
@@ -762,6 +817,11 @@ void FNetClientDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
         {
             Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
         }
+    }
+    if (Writer.Num() > NetMaxMessageSize)
+    {
+        DropRemoteCall(Target, Function, "its parameters are larger than one message");
+        return;
     }
     const ENetLane Lane = Function->HasAnyFunctionFlags(FUNC_NetReliable) ? ENetLane::Reliable : ENetLane::Unreliable;
     Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{*GUID, Lane, std::move(Writer.GetMutableBytes())});

@@ -51,6 +51,11 @@ private:
         const UClass* NetClass = nullptr;
     };
     FClientTarget ClientFindTarget(uint32 GUID, uint32 SubIndex) const;
+    /// The server's class of the copy of net GUID or of its subobject SubIndex, known even once
+    /// the object is gone; null when the channel or the index is not open.
+    const UClass* ClientFindNetClass(uint32 GUID, uint32 SubIndex) const;
+    /// Reads a PropertyDelta entry's key: InOutGUID steps from the previous entry's GUID.
+    bool ClientReadDeltaKey(FNetReader& Reader, uint32& InOutGUID, uint32& OutSubIndex);
 
     std::unique_ptr<FNetConnection> ServerConnection;
 };

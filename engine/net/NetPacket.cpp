@@ -22,7 +22,7 @@ void FNetPacketBuilder::EndMessage()
 {
     check(MessageStart != INDEX_NONE);
     const int32 Length = Writer.Num() - MessageStart - NetMessageHeaderSize;
-    checkf(Length < (1 << 24) && Length + NetPacketHeaderSize + NetMessageHeaderSize <= NetMaxPacketSize, "network message too large");
+    checkf(Length <= NetMaxMessageSize, "network message too large");
     std::vector<uint8>& Bytes = Writer.GetMutableBytes();
     Bytes[static_cast<size_t>(MessageStart + 1)] = static_cast<uint8>(Length);
     Bytes[static_cast<size_t>(MessageStart + 2)] = static_cast<uint8>(Length >> 8);

@@ -9,10 +9,12 @@
 //   ChannelOpen    GUID ClassPath Role:u8 Transform Block SubCount (SubIndex ClassPath Name Block)*
 //   SubobjectOpen  GUID SubIndex ClassPath Name Block
 //   RemoteCall     GUID SubIndex FunctionId Parameter*
-//   PropertyDelta  GUID SubIndex Block
+//   PropertyDelta  (Key [SubIndex] Block)+
 //   SubobjectClose GUID SubIndex
 //   ChannelClose   GUID
 //   Block          := Count (Handle Value)*
+//   Key            := zigzag(GUID - the previous entry's GUID, 0 for the first) << 1 | SubIndex != 0;
+//                     the SubIndex follows only when that bit is set
 //   Transform      := Location (3 floats, on the zero origin) Rotation (quaternion, 4 floats) Scale (3 floats)
 // SubIndex 0 is the actor itself, 1 and up its replicated components in the order the server
 // found them. Handles of an actor: 0 its role on the receiver, 1 its attachment, 2 its
@@ -24,11 +26,13 @@
 #include "object/NetArchive.h"
 
 inline constexpr uint8 NetPacketMagic = 0x53;
-inline constexpr uint8 NetWireVersion = 1;
+inline constexpr uint8 NetWireVersion = 2;
 inline constexpr int32 NetPacketHeaderSize = 2;
 inline constexpr int32 NetMessageHeaderSize = 4;
 /// Largest packet a receiver accepts, bytes.
 inline constexpr int32 NetMaxPacketSize = 1 << 20;
+/// Largest message payload a receiver accepts, bytes.
+inline constexpr int32 NetMaxMessageSize = NetMaxPacketSize - NetPacketHeaderSize - NetMessageHeaderSize;
 
 enum class ENetMessage : uint8
 {
@@ -53,6 +57,10 @@ public:
     void EndMessage();
     /// Drops the message begun last.
     void CancelMessage();
+    /// Whether a message is begun and not yet ended or cancelled.
+    bool IsMessageOpen() const { return MessageStart != INDEX_NONE; }
+    /// Payload bytes of the open message so far; 0 when none is open.
+    int32 GetMessageSize() const { return IsMessageOpen() ? Writer.Num() - MessageStart - NetMessageHeaderSize : 0; }
     /// The writer of the open packet (for object maps and the payload being written).
     FNetWriter& GetWriter() { return Writer; }
     /// Whether nothing was written since the last TakePackets.

@@ -23,6 +23,11 @@ namespace
 {
 constexpr int32 ReliablePacketLimit = 16 * 1024;
 constexpr int32 UnreliablePacketLimit = 1200;
+// Room a value must leave in its message for what may follow it there (counts, subobject
+// headers of an open).
+constexpr int32 MessageReserve = 64 * 1024;
+// A PropertyDelta message is ended once it holds this many bytes.
+constexpr int32 DeltaBatchBytes = 8 * 1024;
 
 void WriteTransform(FNetWriter& Writer, const FTransform& Transform, const FVector& Origin)
 {
@@ -731,7 +736,7 @@ void FNetServerDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInf
     {
         NumSubobjects += Sub.bClosed ? 0 : 1;
     }
-    Writer.WriteUInt16(static_cast<uint16>(NumSubobjects));
+    Writer.WriteUInt(static_cast<uint64>(NumSubobjects));
     for (FReplicatedSubobject& Sub : Info.Subobjects)
     {
         if (!Sub.bClosed)
@@ -767,7 +772,7 @@ int32 FNetServerDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connectio
     const INetObjectMap* PreviousMap = Writer.GetObjectMap();
     Writer.SetObjectMap(&Map);
     const int32 CountAt = Writer.Num();
-    Writer.WriteUInt16(0);
+    Writer.WriteByte(0); // the count, widened below when it takes more than one byte
     int32 Count = 0;
     for (int32 Handle : Handles)
     {
@@ -781,9 +786,17 @@ int32 FNetServerDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connectio
         const int32 ValueStart = Writer.Num();
         Map.bDeferred = false;
         WriteHandle(Writer, Connection, Object, Rep, Handle);
+        const int32 ValueNum = Writer.Num() - ValueStart;
+        if (Connection.ReliablePackets.GetMessageSize() > NetMaxMessageSize - MessageReserve)
+        {
+            // Too large for the message: the property stays as the peer last had it.
+            Writer.Truncate(Start);
+            RemoveHandle(Channel.DeferredHandles, SubIndex, Handle);
+            RefuseOversizedValue(Info, SubIndex, Handle, Rep, ValueNum);
+            continue;
+        }
         FShadowValue& Shadow = Channel.GetShadow(SubIndex, Handle);
         const uint8* Value = Writer.GetData() + ValueStart;
-        const int32 ValueNum = Writer.Num() - ValueStart;
         const bool bSame = bCompare && Shadow.Equals(Value, ValueNum);
         if (Map.bDeferred)
         {
@@ -805,12 +818,30 @@ int32 FNetServerDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connectio
         Shadow.Assign(Value, ValueNum);
         ++Count;
     }
-    checkf(Count <= 0xffff, "too many handles in one block");
+    FNetWriter CountBytes;
+    CountBytes.WriteUInt(static_cast<uint64>(Count));
     std::vector<uint8>& Bytes = Writer.GetMutableBytes();
-    Bytes[static_cast<size_t>(CountAt)] = static_cast<uint8>(Count);
-    Bytes[static_cast<size_t>(CountAt + 1)] = static_cast<uint8>(Count >> 8);
+    Bytes[static_cast<size_t>(CountAt)] = CountBytes.GetData()[0];
+    Bytes.insert(Bytes.begin() + CountAt + 1, CountBytes.GetBytes().begin() + 1, CountBytes.GetBytes().end());
     Writer.SetObjectMap(PreviousMap);
     return Count;
+}
+
+void FNetServerDriver::RefuseOversizedValue(FNetworkObjectInfo& Info, int32 SubIndex, int32 Handle, const FRepProperty* Rep, int32 Bytes)
+{
+    for (const auto& Entry : Info.OversizedHandles)
+    {
+        if (Entry.first == SubIndex && Entry.second == Handle)
+        {
+            return;
+        }
+    }
+    Info.OversizedHandles.Add({SubIndex, Handle});
+    ++Stats.OversizedValues;
+    const AActor* Actor = Info.Actor.Get();
+    const FString Where = SubIndex == 0 ? FString() : FString(".") + Info.Subobjects[SubIndex - 1].Name.ToString();
+    NetLogf(ENetLogLevel::Warning, "%s%s.%s is %d bytes, more than its message has room for: it is not replicated while it does not fit",
+        Actor ? *Actor->GetName() : "?", *Where, Rep ? *Rep->Property->GetName() : "?", Bytes);
 }
 
 void FNetServerDriver::WriteHandle(FNetWriter& Writer, const FNetConnection& Connection, const UObject* Object, const FRepProperty* Rep, int32 Handle)
@@ -858,6 +889,7 @@ void FNetServerDriver::WriteCalls(FNetConnection& Connection)
 
 void FNetServerDriver::WriteDeltas(const TArray<FNetConnection*>& Open)
 {
+    DeltaBatches.assign(Connections.size(), FDeltaBatch());
     // Actor by actor, so each actor's state is read once for every connection.
     for (FNetworkObjectInfo* Info : DirtyInfos)
     {
@@ -888,6 +920,7 @@ void FNetServerDriver::WriteDeltas(const TArray<FNetConnection*>& Open)
     for (FNetConnection* Connection : Open)
     {
         WriteDeferred(*Connection);
+        EndDeltaBatch(*Connection);
     }
 }
 
@@ -922,16 +955,53 @@ void FNetServerDriver::WriteDeferred(FNetConnection& Connection)
 void FNetServerDriver::WriteObjectDelta(
     FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind)
 {
+    // Deltas of many actors share one message: each entry names its actor by the step from
+    // the previous entry's GUID, one byte for neighbours.
+    FDeltaBatch& Batch = DeltaBatches[static_cast<size_t>(Connection.GetSlot())];
+    FNetPacketBuilder& Packets = Connection.ReliablePackets;
+    if (!Batch.bOpen)
+    {
+        Packets.BeginMessage(ENetMessage::PropertyDelta);
+        Batch = FDeltaBatch{true, 0};
+    }
     FObjectMap Map(*this, Connection, FObjectMap::EMode::ServerOpened);
-    FNetWriter& Writer = Connection.ReliablePackets.BeginMessage(ENetMessage::PropertyDelta);
-    Writer.WriteUInt(Info.GUID);
-    Writer.WriteUInt(static_cast<uint64>(SubIndex));
+    FNetWriter& Writer = Packets.GetWriter();
+    const int32 EntryStart = Writer.Num();
+    const int64 Step = static_cast<int64>(Info.GUID) - static_cast<int64>(Batch.LastGUID);
+    const uint64 ZigzagStep = Step >= 0 ? static_cast<uint64>(Step) << 1 : (static_cast<uint64>(-Step) << 1) - 1;
+    Writer.WriteUInt(ZigzagStep << 1 | (SubIndex != 0 ? 1 : 0));
+    if (SubIndex != 0)
+    {
+        Writer.WriteUInt(static_cast<uint64>(SubIndex));
+    }
     if (WriteBlock(Writer, Connection, Info, Channel, SubIndex, Handles, Kind, Map) == 0)
     {
-        Connection.ReliablePackets.CancelMessage();
+        Writer.Truncate(EntryStart);
         return;
     }
-    Connection.ReliablePackets.EndMessage();
+    Batch.LastGUID = Info.GUID;
+    if (Packets.GetMessageSize() >= DeltaBatchBytes)
+    {
+        EndDeltaBatch(Connection);
+    }
+}
+
+void FNetServerDriver::EndDeltaBatch(FNetConnection& Connection)
+{
+    FDeltaBatch& Batch = DeltaBatches[static_cast<size_t>(Connection.GetSlot())];
+    if (!Batch.bOpen)
+    {
+        return;
+    }
+    Batch.bOpen = false;
+    if (Connection.ReliablePackets.GetMessageSize() == 0)
+    {
+        Connection.ReliablePackets.CancelMessage();
+    }
+    else
+    {
+        Connection.ReliablePackets.EndMessage();
+    }
 }
 
 void FNetServerDriver::WriteCloses(FNetConnection& Connection)
@@ -1017,6 +1087,11 @@ void FNetServerDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
             {
                 Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
             }
+        }
+        if (Writer.Num() > NetMaxMessageSize)
+        {
+            DropRemoteCall(Target, Function, "its parameters are larger than one message");
+            continue;
         }
         Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{Info->GUID, Lane, std::move(Writer.GetMutableBytes())});
     }

@@ -58,8 +58,17 @@ private:
         Delta,    // changes: values that differ from the shadow, initial-only ones never
         Deferred, // values of an open whose references had not resolved: those that differ now
     };
+    /// The PropertyDelta message a connection's deltas of this flush are batched into.
+    struct FDeltaBatch
+    {
+        bool bOpen = false;  // a PropertyDelta message is begun on the reliable lane
+        uint32 LastGUID = 0; // net GUID of its last entry
+    };
     void WriteObjectDelta(
         FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind);
+    void EndDeltaBatch(FNetConnection& Connection);
+    /// Logs and counts, once per property of an actor, a value too large for one message.
+    void RefuseOversizedValue(FNetworkObjectInfo& Info, int32 SubIndex, int32 Handle, const FRepProperty* Rep, int32 Bytes);
     void WriteCloses(FNetConnection& Connection);
     int32 WriteBlock(FNetWriter& Writer, FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex,
         const TArray<int32>& Handles, EBlockKind Kind, FObjectMap& Map);
@@ -94,6 +103,7 @@ private:
     TArray<FNetworkObjectInfo*> ClosingInfos;     // leaving at this flush
     TArray<FNetworkObjectInfo*> SubobjectChanges; // with components found or closed at this flush
     TArray<FActorChannel*> OpenedChannels;        // opened by this flush
+    std::vector<FDeltaBatch> DeltaBatches;        // by connection slot, during a flush's deltas
     uint32 NextGUID = 1;
     uint64 OpenVisitCounter = 0;
 };

@@ -19,4 +19,5 @@ struct FNetDriverStats
     int64 ValidationFailures = 0; // server calls whose validation refused them
     int64 ClosedConnections = 0;  // connections that ended, for any reason
     int64 OwnerLoops = 0;         // replicated owners refused: they would close an owner loop
+    int64 OversizedValues = 0;    // replicated properties of an actor not sent: larger than one message (once each)
 };

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AActor;
@@ -42,15 +43,16 @@ public:
     bool bClosing = false;    // the actor left replication; channels close at this flush
     TArray<int32> Changed;    // actor handles changed at this flush's look
     TArray<FReplicatedSubobject> Subobjects;
-    std::optional<FRepSnapshot> Snapshot; // values at the last look
-    TArray<int32> NewSubobjects;          // indices into Subobjects found at this flush
-    TArray<int32> ClosedSubobjects;       // indices into Subobjects closed at this flush
-    uint32 GUID = 0;                      // net GUID
-    TWeakObjectPtr<AActor> Actor;         // the actor; stale once it is gone
-    int32 ObjectIndex = INDEX_NONE;       // the actor's object slot, to unmap it after it is gone
-    int32 ObjectSerial = 0;               // and that slot's serial
-    const FRepLayout* Layout = nullptr;   // layout of the actor's class
-    uint64 OpenVisit = 0;                 // stamp of the dependency walk of opens
+    std::optional<FRepSnapshot> Snapshot;             // values at the last look
+    TArray<int32> NewSubobjects;                      // indices into Subobjects found at this flush
+    TArray<int32> ClosedSubobjects;                   // indices into Subobjects closed at this flush
+    uint32 GUID = 0;                                  // net GUID
+    TWeakObjectPtr<AActor> Actor;                     // the actor; stale once it is gone
+    int32 ObjectIndex = INDEX_NONE;                   // the actor's object slot, to unmap it after it is gone
+    int32 ObjectSerial = 0;                           // and that slot's serial
+    const FRepLayout* Layout = nullptr;               // layout of the actor's class
+    uint64 OpenVisit = 0;                             // stamp of the dependency walk of opens
+    TArray<std::pair<int32, int32>> OversizedHandles; // (SubIndex, handle) refused as too large, logged once
 
     /// The channel on the connection in Slot, or null.
     FActorChannel* GetChannel(int32 Slot) const

@@ -2,6 +2,7 @@
 
 #include "object/AssetLoader.h"
 #include "object/Class.h"
+#include "object/ContentPath.h"
 #include "object/Object.h"
 #include "object/PropertyImport.h"
 
@@ -38,17 +39,16 @@ std::vector<UClass*>& AllContentClasses()
     return *Classes;
 }
 
-FImportContext MakeClassAssetContext(const std::filesystem::path& Directory)
+FImportContext MakeClassAssetContext(const std::filesystem::path& Root, const std::filesystem::path& Directory)
 {
     FImportContext Context;
-    Context.ResolveObject = [Directory](const FString& Text, UClass* Class, std::string& Error) -> UObject* {
-        if (Text.IsEmpty())
+    Context.ResolveObject = [Root, Directory](const FString& Text, UClass* Class, std::string& Error) -> UObject* {
+        std::filesystem::path Path;
+        if (!FContentPath::Resolve(Root, Directory, Text.ToStdString(), Path, Error))
         {
-            Error = "empty asset path";
             return nullptr;
         }
-        const std::filesystem::path Path = Directory / Text.ToStdString();
-        const FImportContext FileContext = MakeClassAssetContext(Path.parent_path());
+        const FImportContext FileContext = MakeClassAssetContext(Root, Path.parent_path());
         FString LoadError;
         UObject* Asset = ClassAssetCache().Load(FString(Path.string()), Class, LoadError, &FileContext);
         if (!Asset)
@@ -71,7 +71,10 @@ struct FDefinition
 class FDefiner
 {
 public:
-    FDefiner(const std::filesystem::path& InDirectory, FImportError& InError) : Context(MakeClassAssetContext(InDirectory)), Error(InError) {}
+    FDefiner(const std::filesystem::path& InRoot, const std::filesystem::path& InDirectory, FImportError& InError)
+        : Context(MakeClassAssetContext(InRoot, InDirectory)), Error(InError)
+    {
+    }
 
     bool Read(const FJson& Definitions);
     bool DefineAll();
@@ -315,10 +318,10 @@ bool FDefiner::ApplyValues(UClass& Class, UClass& Parent, const FDefinition& Def
 
 } // namespace
 
-bool FContentClasses::Define(
-    const nlohmann::json& Definitions, const std::filesystem::path& AssetDirectory, std::vector<UClass*>& OutCreated, FImportError& Error)
+bool FContentClasses::Define(const nlohmann::json& Definitions, const std::filesystem::path& AssetDirectory, std::vector<UClass*>& OutCreated,
+    FImportError& Error, const std::filesystem::path& ContentRoot)
 {
-    FDefiner Definer(AssetDirectory, Error);
+    FDefiner Definer(ContentRoot.empty() ? AssetDirectory : ContentRoot, AssetDirectory, Error);
     if (!Definer.Read(Definitions) || !Definer.DefineAll())
     {
         Undefine(Definer.GetCreated());

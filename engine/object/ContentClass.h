@@ -28,9 +28,9 @@ struct FContentClasses
     /// paths in their values are relative to AssetDirectory and load for the life of the
     /// process. On a fault no class of this call stays defined; Error's path starts at the
     /// array's element. OutCreated receives the classes the call created (not those it
-    /// found defined already).
-    static bool Define(
-        const nlohmann::json& Definitions, const std::filesystem::path& AssetDirectory, std::vector<UClass*>& OutCreated, FImportError& Error);
+    /// found defined already). No asset path may lead out of ContentRoot (AssetDirectory when empty).
+    static bool Define(const nlohmann::json& Definitions, const std::filesystem::path& AssetDirectory, std::vector<UClass*>& OutCreated,
+        FImportError& Error, const std::filesystem::path& ContentRoot = {});
     /// Takes back classes Define created, when the load they belong to fails.
     static void Undefine(const std::vector<UClass*>& Created);
 };

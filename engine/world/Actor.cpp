@@ -45,6 +45,7 @@ UClass* AActor::StaticClass()
     static UClass* Class = DefineClass<AActor>("/Script/Engine", "Actor", CLASS_None, [](TClassBuilder<AActor>& B) {
         B.Property("InitialLifeSpan", &AActor::InitialLifeSpan, Reflect::EditReadOnly);
         B.Property("bReplicates", &AActor::bReplicates, Reflect::EditReadOnly);
+        B.Property("bReplicateMovement", &AActor::bReplicateMovement, Reflect::EditReadOnly);
         B.Property("bHidden", &AActor::bHidden, Reflect::EditReadOnly);
         B.Property("RootComponent", &AActor::RootComponent, Reflect::ReadOnly);
         B.Property("Owner", &AActor::Owner, Reflect::ReadOnly);
@@ -589,6 +590,10 @@ void AActor::FinishSpawning(const FTransform& Transform, bool bIsDefaultTransfor
     InitializeComponents();
     PostInitializeComponents();
     DispatchBeginPlay();
+    if (UWorld* World = GetWorld(); World && !IsPendingKill())
+    {
+        World->OnActorSpawned.Broadcast(this);
+    }
 }
 
 void AActor::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)

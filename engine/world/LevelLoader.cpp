@@ -2,6 +2,7 @@
 
 #include "object/Class.h"
 #include "object/ContentClass.h"
+#include "object/ContentPath.h"
 #include "object/JsonDocument.h"
 #include "object/PropertyImport.h"
 #include "object/PropertyTypes.h"
@@ -11,12 +12,12 @@
 #include "world/PlayerCameraManager.h"
 #include "world/PlayerController.h"
 #include "world/SceneComponent.h"
+#include "world/ScriptCall.h"
 #include "world/World.h"
 
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
-#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -27,6 +28,8 @@ using FJsonPath = std::vector<FImportPathStep>;
 
 const char* const DefaultRootName = "DefaultSceneRoot";
 const char* const RootKeyword = "root";
+// Largest world gravity either way, cm/s² (about 100 g).
+constexpr double MaxGravityZ = 100000.0;
 
 FJsonPath Child(FJsonPath Path, const std::string& Key)
 {
@@ -121,6 +124,7 @@ public:
 
     FLevelError Error;
     std::vector<UClass*> CreatedClasses; // content classes this load defined
+    std::vector<FTimedCall> Calls;       // the level's timed calls, checked
 
 private:
     bool Fail(const FJsonPath& Path, std::string Message);
@@ -130,9 +134,12 @@ private:
     UClass* ReadClass(const FJson& Entry, const FJsonPath& Path, UClass* BaseClass, const char* What);
 
     bool ReadWorldSettings(const FJson& Settings, const FJsonPath& Path);
+    bool ReadPlayerPawn(const FJson& Settings, const FJsonPath& Path);
     bool ReadClassFiles(const FJson& Files, const FJsonPath& Path);
     bool DefineClasses(const FJson& Definitions, const FJsonDocument& Source, const FJsonPath& Path, const std::filesystem::path& Directory);
     bool ReadChannels(const FJson& Channels, const FJsonPath& Path);
+    bool ReadCalls(const FJson& Entries, const FJsonPath& Path);
+    bool ReadCall(const FJson& Entry, const FJsonPath& Path);
     bool SpawnActor(const FJson& Entry, const FJsonPath& Path);
     bool ReadTransform(const FJson& Entry, const FJsonPath& Path, FTransform& OutTransform);
     bool BuildActor(FPendingActor& Item);
@@ -247,7 +254,7 @@ UClass* FLevelBuilder::ReadClass(const FJson& Entry, const FJsonPath& Path, UCla
 bool FLevelBuilder::Build()
 {
     const FJson& Root = Document.GetRoot();
-    if (!RequireObject(Root, {}, "the level") || !CheckKeys(Root, {}, "the level", {"world", "classFiles", "classes", "actors"}))
+    if (!RequireObject(Root, {}, "the level") || !CheckKeys(Root, {}, "the level", {"world", "classFiles", "classes", "actors", "calls"}))
     {
         return false;
     }
@@ -264,20 +271,22 @@ bool FLevelBuilder::Build()
     {
         return false;
     }
-    const auto Actors = Root.find("actors");
-    if (Actors == Root.end())
+    if (const auto Settings = Root.find("world"); Settings != Root.end() && !ReadPlayerPawn(*Settings, {FImportPathStep{"world", -1}}))
     {
-        return true;
+        return false;
     }
+    const auto Actors = Root.find("actors");
     const FJsonPath ActorsPath{FImportPathStep{"actors", -1}};
-    if (!Actors->is_array())
+    if (Actors != Root.end() && !Actors->is_array())
     {
         return Fail(ActorsPath, "\"actors\" must be an array");
     }
-    for (size_t Index = 0; Index < Actors->size(); ++Index)
+    const FJson NoActors = FJson::array();
+    const FJson& ActorList = Actors == Root.end() ? NoActors : *Actors;
+    for (size_t Index = 0; Index < ActorList.size(); ++Index)
     {
         Error = FLevelError();
-        if (!SpawnActor((*Actors)[Index], Child(ActorsPath, Index)))
+        if (!SpawnActor(ActorList[Index], Child(ActorsPath, Index)))
         {
             return false;
         }
@@ -302,6 +311,11 @@ bool FLevelBuilder::Build()
         }
     }
     Error = FLevelError();
+    // Calls are checked against the level's actors, complete with their components.
+    if (const auto Entries = Root.find("calls"); Entries != Root.end() && !ReadCalls(*Entries, {FImportPathStep{"calls", -1}}))
+    {
+        return false;
+    }
     return true;
 }
 
@@ -441,7 +455,7 @@ bool FLevelBuilder::ReadPlacement(FPendingActor& Item)
 
 bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const FJsonPath& Path)
 {
-    if (!RequireObject(Settings, Path, "\"world\"") || !CheckKeys(Settings, Path, "\"world\"", {"gravityZ", "channels", "origin"}))
+    if (!RequireObject(Settings, Path, "\"world\"") || !CheckKeys(Settings, Path, "\"world\"", {"gravityZ", "channels", "origin", "playerPawn"}))
     {
         return false;
     }
@@ -470,13 +484,38 @@ bool FLevelBuilder::ReadWorldSettings(const FJson& Settings, const FJsonPath& Pa
             return Fail(GravityPath, "expected a number (cm/s², negative is down)");
         }
         const double GravityZ = Gravity->get<double>();
-        if (!(std::fabs(GravityZ) <= static_cast<double>(std::numeric_limits<float>::max())))
+        if (!(std::fabs(GravityZ) <= MaxGravityZ))
         {
-            return Fail(GravityPath, "number out of range for float");
+            return Fail(GravityPath, "gravity must lie within ±100000 cm/s²");
         }
         World.SetGravityZ(static_cast<float>(GravityZ));
         Error.Property.clear();
     }
+    return true;
+}
+
+// "playerPawn": the pawn class a server spawns per client; read once the content classes exist.
+bool FLevelBuilder::ReadPlayerPawn(const FJson& Settings, const FJsonPath& Path)
+{
+    const auto Found = Settings.find("playerPawn");
+    if (Found == Settings.end())
+    {
+        return true;
+    }
+    Error.Property = "playerPawn";
+    const FJsonPath PawnPath = Child(Path, "playerPawn");
+    if (!Found->is_string() || HasControlCharacter(Found->get<std::string>()))
+    {
+        return Fail(PawnPath, "\"playerPawn\" must be a class name");
+    }
+    const std::string Name = Found->get<std::string>();
+    UClass* Class = UClass::FindClass(FName(Name.c_str()));
+    if (!Class || !Class->IsChildOf(APawn::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract))
+    {
+        return Fail(PawnPath, "\"playerPawn\" must name a pawn class that can be spawned, not '" + Name + "'");
+    }
+    World.PlayerPawnClass = Class;
+    Error.Property.clear();
     return true;
 }
 
@@ -494,9 +533,13 @@ bool FLevelBuilder::ReadClassFiles(const FJson& Files, const FJsonPath& Path)
         {
             return Fail(Child(Path, Index), "a class file is named by its path");
         }
-        const std::filesystem::path FilePath = (Resolver.GetAssetRoot() / File.get<std::string>()).lexically_normal();
-        FJsonDocument ClassFile;
+        std::filesystem::path FilePath;
         std::string Message;
+        if (!FContentPath::Resolve(Resolver.GetContentRoot(), Resolver.GetAssetRoot(), File.get<std::string>(), FilePath, Message))
+        {
+            return Fail(Child(Path, Index), Message);
+        }
+        FJsonDocument ClassFile;
         int Line = 0;
         if (!ClassFile.ParseFile(FilePath.string(), Message, Line))
         {
@@ -529,7 +572,7 @@ bool FLevelBuilder::DefineClasses(
     const FJson& Definitions, const FJsonDocument& Source, const FJsonPath& Path, const std::filesystem::path& Directory)
 {
     FImportError ImportError;
-    if (FContentClasses::Define(Definitions, Directory, CreatedClasses, ImportError))
+    if (FContentClasses::Define(Definitions, Directory, CreatedClasses, ImportError, Resolver.GetContentRoot()))
     {
         return true;
     }
@@ -595,6 +638,84 @@ bool FLevelBuilder::ReadChannels(const FJson& Channels, const FJsonPath& Path)
         }
     }
     Error.Property.clear();
+    return true;
+}
+
+// "calls": [ { "at": 2.0, "target": "Turret.Barrel", "function": "Shoot", "args": { "Trigger": true }, "on": "server" } ]
+bool FLevelBuilder::ReadCalls(const FJson& Entries, const FJsonPath& Path)
+{
+    if (!Entries.is_array())
+    {
+        return Fail(Path, "\"calls\" must be an array");
+    }
+    for (size_t Index = 0; Index < Entries.size(); ++Index)
+    {
+        Error = FLevelError();
+        if (!ReadCall(Entries[Index], Child(Path, Index)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FLevelBuilder::ReadCall(const FJson& Entry, const FJsonPath& Path)
+{
+    if (!RequireObject(Entry, Path, "a call") || !CheckKeys(Entry, Path, "a call", {"at", "target", "function", "args", "on"}))
+    {
+        return false;
+    }
+    FTimedCall Call;
+    Call.Line = Document.LineOf(Path);
+    const auto At = Entry.find("at");
+    if (At == Entry.end() || !At->is_number() || !(At->get<double>() >= 0.0))
+    {
+        return Fail(At == Entry.end() ? Path : Child(Path, "at"), "a call needs \"at\", its time in seconds from the start (0 or more)");
+    }
+    Call.At = At->get<double>();
+    for (const auto& [Key, Out] : {std::pair<const char*, std::string*>{"target", &Call.Target}, {"function", &Call.Function}})
+    {
+        const auto Found = Entry.find(Key);
+        if (Found == Entry.end() || !Found->is_string() || Found->get<std::string>().empty() || HasControlCharacter(Found->get<std::string>()))
+        {
+            return Fail(Found == Entry.end() ? Path : Child(Path, Key),
+                std::string("a call needs \"") + Key + "\", a non-empty name without control characters");
+        }
+        *Out = Found->get<std::string>();
+    }
+    if (const auto On = Entry.find("on"); On != Entry.end())
+    {
+        if (*On != "server" && *On != "clients")
+        {
+            return Fail(Child(Path, "on"), "\"on\" is \"server\" or \"clients\"");
+        }
+        Call.On = *On == "server" ? ETimedCallSide::Server : ETimedCallSide::Clients;
+    }
+    if (const auto Args = Entry.find("args"); Args != Entry.end())
+    {
+        Call.Arguments = *Args;
+    }
+    const std::string What = "call of " + Call.Target + " " + Call.Function + ": ";
+    // The player's pawn arrives during play; its calls are checked when they are made.
+    FScriptCall::FFault Fault;
+    if (!FScriptCall::NamesPlayerPawn(Call.Target) && !FScriptCall::Check(Resolver, Call.Target, Call.Function, Call.Arguments, Fault))
+    {
+        FJsonPath FaultPath = Child(Path, "target");
+        if (Fault.Kind == FScriptCall::EFault::Function)
+        {
+            FaultPath = Child(Path, "function");
+        }
+        else if (Fault.Kind == FScriptCall::EFault::Arguments || Fault.Kind == FScriptCall::EFault::Parameter)
+        {
+            FaultPath = Fault.Kind == FScriptCall::EFault::Parameter ? Child(Child(Path, "args"), Fault.Parameter) : Child(Path, "args");
+        }
+        return Fail(FaultPath, What + Fault.Message);
+    }
+    if (!Call.Arguments.is_object())
+    {
+        return Fail(Child(Path, "args"), What + "the arguments must be a JSON object of parameter names and values");
+    }
+    Calls.push_back(std::move(Call));
     return true;
 }
 
@@ -930,6 +1051,8 @@ FLevelLoader::~FLevelLoader()
 
 void FLevelLoader::Release()
 {
+    CallRunner.reset();
+    TimedCalls.clear();
     Resolver.reset();
     if (World)
     {
@@ -963,7 +1086,8 @@ bool FLevelLoader::Load(const std::string& Path, FLevelError& OutError)
     FCollisionChannelSettings::Reset();
     World = UWorld::CreateWorld(EWorldType::Game);
     const std::filesystem::path AssetRoot = std::filesystem::absolute(std::filesystem::path(Path)).parent_path();
-    Resolver = std::make_unique<FObjectResolver>(*World, AssetRoot);
+    Resolver = std::make_unique<FObjectResolver>(
+        *World, AssetRoot, ContentRootSetting.empty() ? AssetRoot : std::filesystem::absolute(ContentRootSetting));
     FLevelBuilder Builder(Document, *World, *Resolver);
     if (!Builder.Build())
     {
@@ -975,6 +1099,23 @@ bool FLevelLoader::Load(const std::string& Path, FLevelError& OutError)
     Builder.Finish();
     NumLevelActors = Builder.NumActors();
     World->InitWorld();
+    if (BeforeBeginPlay)
+    {
+        std::string Message;
+        if (!BeforeBeginPlay(*World, Message))
+        {
+            OutError = FLevelError();
+            OutError.Message = Message;
+            Release();
+            FContentClasses::Undefine(Builder.CreatedClasses);
+            return false;
+        }
+    }
     World->BeginPlay();
+    TimedCalls = std::move(Builder.Calls);
+    if (!TimedCalls.empty())
+    {
+        CallRunner = std::make_unique<FTimedCallRunner>(*World, TimedCalls, AssetRoot, Resolver->GetContentRoot(), Path);
+    }
     return true;
 }

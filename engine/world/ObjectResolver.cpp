@@ -1,6 +1,7 @@
 #include "world/ObjectResolver.h"
 
 #include "object/Class.h"
+#include "object/ContentPath.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
 #include "world/World.h"
@@ -95,12 +96,11 @@ UObject* FObjectResolver::Resolve(const FString& Text, UClass* Class, std::strin
 
 UObject* FObjectResolver::ResolveAsset(const FString& Text, UClass* Class, std::string& Error, const std::filesystem::path& AssetDirectory)
 {
-    if (Text.IsEmpty())
+    std::filesystem::path Path;
+    if (!FContentPath::Resolve(ContentRoot, AssetDirectory, Text.ToStdString(), Path, Error))
     {
-        Error = "empty asset path";
         return nullptr;
     }
-    const std::filesystem::path Path = AssetDirectory / Text.ToStdString();
     // The file's own references are relative to its folder.
     const FImportContext FileContext = MakeImportContext(Path.parent_path());
     FString LoadError;

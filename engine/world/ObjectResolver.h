@@ -1,7 +1,8 @@
 #pragma once
 
 // Turns the text of an object reference into an object: actors by name, components as
-// "Actor.Component", assets by path relative to the file that names them.
+// "Actor.Component", assets by path relative to the file that names them, inside the
+// content root.
 
 #include "core/String.h"
 #include "object/AssetLoader.h"
@@ -19,8 +20,12 @@ class UWorld;
 class FObjectResolver
 {
 public:
-    /// Resolves against the actors of World and the files below AssetRoot (a directory).
-    FObjectResolver(UWorld& InWorld, std::filesystem::path InAssetRoot) : World(InWorld), AssetRoot(std::move(InAssetRoot)) {}
+    /// Resolves against the actors of World and the files below AssetRoot (the level's folder),
+    /// refusing paths that lead out of ContentRoot (AssetRoot when empty).
+    FObjectResolver(UWorld& InWorld, std::filesystem::path InAssetRoot, std::filesystem::path InContentRoot = {})
+        : World(InWorld), AssetRoot(std::move(InAssetRoot)), ContentRoot(InContentRoot.empty() ? AssetRoot : std::move(InContentRoot))
+    {
+    }
 
     /// An import context whose references resolve through this object; valid while it lives.
     /// Asset paths are relative to AssetDirectory, or to the level's folder when it is empty.
@@ -37,6 +42,8 @@ public:
     FAssetLoaders::FLoadCache& GetLoadCache() { return Assets; }
     /// The folder of the level file.
     const std::filesystem::path& GetAssetRoot() const { return AssetRoot; }
+    /// The folder no asset path may lead out of.
+    const std::filesystem::path& GetContentRoot() const { return ContentRoot; }
     UWorld& GetWorld() const { return World; }
 
 private:
@@ -45,5 +52,6 @@ private:
 
     UWorld& World;
     std::filesystem::path AssetRoot;
+    std::filesystem::path ContentRoot;
     FAssetLoaders::FLoadCache Assets;
 };

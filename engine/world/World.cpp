@@ -22,6 +22,8 @@ TArray<UWorld*>& AllWorlds()
     static TArray<UWorld*> Worlds;
     return Worlds;
 }
+
+int32 GOpenProcessFrames = 0;
 } // namespace
 
 UClass* UWorld::StaticClass()
@@ -95,6 +97,20 @@ void UWorld::CollectGarbageWithWorlds()
         World->PurgeDestroyedActors();
     }
     CollectGarbage();
+}
+
+UWorld::FProcessFrame::FProcessFrame()
+{
+    ++GOpenProcessFrames;
+}
+
+UWorld::FProcessFrame::~FProcessFrame()
+{
+    check(GOpenProcessFrames > 0);
+    if (--GOpenProcessFrames == 0)
+    {
+        CollectGarbageWithWorlds();
+    }
 }
 
 ULevel* UWorld::AddLevel(FName LevelName)
@@ -181,7 +197,10 @@ void UWorld::Tick(ELevelTick TickType, float DeltaSeconds)
     {
         GEngine->TickOnScreenDebugMessages(this, DeltaSeconds);
     }
-    CollectGarbageWithWorlds();
+    if (GOpenProcessFrames == 0)
+    {
+        CollectGarbageWithWorlds();
+    }
 }
 
 APhysicsVolume* UWorld::GetDefaultPhysicsVolume() const

@@ -66,12 +66,24 @@ public:
     /// Drops destroyed actors from every world's levels, then deletes destroyed objects.
     static void CollectGarbageWithWorlds();
 
+    /// One frame of the process over several worlds: while one is open, a world's tick leaves
+    /// collection to it, and it collects once when it closes. Nests.
+    class FProcessFrame
+    {
+    public:
+        FProcessFrame();
+        ~FProcessFrame();
+        FProcessFrame(const FProcessFrame&) = delete;
+        FProcessFrame& operator=(const FProcessFrame&) = delete;
+    };
+
     EWorldType::Type WorldType = EWorldType::None; // kind of world
     float TimeSeconds = 0.f;                       // s of game time; stops while paused
     float UnpausedTimeSeconds = 0.f;               // s, stops never
     float RealTimeSeconds = 0.f;                   // s of real time since the world began
     float DeltaTimeSeconds = 0.f;                  // s, the current frame's time step
     FIntVector OriginLocation;                     // world origin in the shared coordinate frame, cm
+    UClass* PlayerPawnClass = nullptr;             // pawn a server spawns for each client; none when null
 
     /// Initialises the world and fires FWorldDelegates::OnPostWorldInitialization.
     void InitWorld(const InitializationValues IVS = InitializationValues());
@@ -146,6 +158,9 @@ public:
     }
     /// Finishes a deferred spawn.
     void FinishSpawningActor(AActor* Actor, const FTransform& Transform);
+    /// Fired for each actor once it has finished spawning (components initialised, BeginPlay
+    /// run if the world has begun play); not for one destroyed before that.
+    TMulticastDelegate<void(AActor*)> OnActorSpawned;
     /// Test hook: when set and it returns true for a class, spawning that class fails.
     void SetSpawnFailureHook(std::function<bool(UClass*)> Hook) { SpawnFailureHook = std::move(Hook); }
     /// Destroys an actor; same as Actor->Destroy().

@@ -11,6 +11,7 @@
 #include "world/PhysicsVolume.h"
 #include "world/PlayerCameraManager.h"
 #include "world/PlayerController.h"
+#include "world/PlayerPawn.h"
 #include "world/SphereComponent.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,41 @@ TEST(SpawnTest, DeferredSpawnSeesPropertiesBeforeBeginPlay)
     EXPECT_TRUE(Actor->HasActorBegunPlay());
     EXPECT_EQ(Log, (std::vector<std::string>{"Late:BeginPlay", "speed=99"}));
     EXPECT_TRUE(Actor->GetActorLocation().Equals(FVector(100.f, 0.f, 0.f), 1e-3f));
+}
+
+TEST(SpawnTest, SpawnEventFiresOnceAfterBeginPlayForEachFinishedSpawnOfItsWorld)
+{
+    FTestWorld World;
+    FTestWorld Other;
+    std::vector<std::string> Seen;
+    World->OnActorSpawned.AddLambda(
+        [&](AActor* Actor) { Seen.push_back(Actor->GetName().ToStdString() + (Actor->HasActorBegunPlay() ? "+" : "-")); });
+
+    World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("Now"));
+    Other.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("Elsewhere"));
+    EXPECT_EQ(World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("Now")), nullptr) << "a refused spawn";
+
+    FActorSpawnParameters Deferred = Named("Later");
+    Deferred.bDeferConstruction = true;
+    AActor* Later = World->SpawnActor(ATestActor::StaticClass(), static_cast<const FTransform*>(nullptr), Deferred);
+    ASSERT_NE(Later, nullptr);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"Now+"})) << "a deferred spawn counts once it is finished";
+    World->FinishSpawningActor(Later, FTransform::Identity);
+    World->FinishSpawningActor(Later, FTransform::Identity);
+
+    // An actor gone during its BeginPlay was never there to bind to.
+    Deferred.Name = FName("Brief");
+    AActor* Brief = World->SpawnActor(ATestActor::StaticClass(), static_cast<const FTransform*>(nullptr), Deferred);
+    ASSERT_NE(Brief, nullptr);
+    Brief->BindScriptEvent<void()>(FName("ReceiveBeginPlay"), [Brief] { Brief->Destroy(); });
+    World->FinishSpawningActor(Brief, FTransform::Identity);
+
+    // Spawned while the world ticks, as a pool or a barrel spawns.
+    FTimerHandle Timer;
+    World->GetTimerManager().SetTimer(
+        Timer, [&World] { World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, Named("InPlay")); }, 0.01f, false);
+    World.Tick();
+    EXPECT_EQ(Seen, (std::vector<std::string>{"Now+", "Later+", "InPlay+"}));
 }
 
 TEST(WorldTest, PostInitialisationComesAfterLevelActorsAndBeforeBeginPlay)
@@ -294,4 +330,64 @@ TEST(DebugOutputTest, ShapesAndMessagesAreRecorded)
     EXPECT_EQ(Messages[1].Text, FString("replaced"));
     EXPECT_EQ(Messages[1].DisplayColor, FColor::Yellow);
 #endif
+}
+
+// Several worlds in one frame of the process: the ticks leave destroyed actors to one collection
+// when the frame closes; a world ticked on its own still collects at the end of its tick.
+TEST(WorldCollectionTest, AProcessFrameCollectsOnceWhenItCloses)
+{
+    FTestWorld First;
+    FTestWorld Second;
+    const auto Alive = [](int32 Index, int32 Serial) { return FUObjectArray::Get().Resolve(Index, Serial) != nullptr; };
+    const auto Listed = [](UWorld* World, AActor* Actor) { return World->GetPersistentLevel()->Actors.Contains(Actor); };
+
+    ATestActor* Gone = First.Spawn<ATestActor>();
+    ATestActor* Kept = Second.Spawn<ATestActor>();
+    const int32 Index = Gone->GetUniqueID();
+    const int32 Serial = FUObjectArray::Get().GetSerial(Index);
+    {
+        UWorld::FProcessFrame Outer;
+        Gone->Destroy();
+        {
+            UWorld::FProcessFrame Inner;
+            First.Tick();
+            Second.Tick();
+        }
+        // The inner frame closing does not collect while the outer one is open.
+        EXPECT_TRUE(Alive(Index, Serial));
+        EXPECT_TRUE(Listed(First.Get(), Gone));
+        First.Tick();
+        EXPECT_TRUE(Alive(Index, Serial));
+    }
+    EXPECT_FALSE(Alive(Index, Serial));
+    EXPECT_FALSE(Listed(First.Get(), Gone));
+    EXPECT_TRUE(IsValid(Kept));
+
+    const int32 KeptIndex = Kept->GetUniqueID();
+    const int32 KeptSerial = FUObjectArray::Get().GetSerial(KeptIndex);
+    Kept->Destroy();
+    Second.Tick();
+    EXPECT_FALSE(Alive(KeptIndex, KeptSerial));
+    EXPECT_FALSE(Listed(Second.Get(), Kept));
+}
+
+TEST(PlayerPawnTest, SpawnsTheWorldsPawnClassPossessedByTheControllerAndDestroysIt)
+{
+    FTestWorld World;
+    APlayerController* Controller = World.Spawn<APlayerController>();
+    ASSERT_NE(Controller, nullptr);
+    EXPECT_EQ(SpawnPlayerPawn(*Controller), nullptr); // the world names no pawn class
+
+    World->PlayerPawnClass = APawn::StaticClass();
+    APawn* Pawn = SpawnPlayerPawn(*Controller);
+    ASSERT_NE(Pawn, nullptr);
+    EXPECT_EQ(Controller->GetPawn(), Pawn);
+    EXPECT_EQ(Pawn->GetController(), Controller);
+    EXPECT_EQ(Pawn->GetOwner(), Controller);
+    EXPECT_TRUE(Pawn->GetIsReplicated());
+
+    DestroyPlayerPawn(*Controller);
+    EXPECT_FALSE(IsValid(Pawn));
+    EXPECT_EQ(Controller->GetPawn(), nullptr);
+    DestroyPlayerPawn(*Controller); // nothing left to destroy
 }

@@ -20,7 +20,7 @@ double Field(const std::string& Line, const std::string& Key)
 
 TEST(HostBoatTest, LevelBoatFloatsUprightOnCalmWater)
 {
-    const FHostResult Result = RunHost({"run", "boat.json", "--seconds", "10", "--fps", "30"});
+    const FHostResult Result = RunHost({"run", "boat.json", "--seconds", "10", "--fps", "30", "--content-root", SourceDir().string()});
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     const std::vector<std::string> Before = LinesStartingWith(Result.Out, "t=9.00s");
     const std::vector<std::string> Status = LinesStartingWith(Result.Out, "t=10.00s");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,4 +107,64 @@ protected:
             GTEST_SKIP() << "no fixture levels at " << FixtureDir() << " (set SELVARINE_SOURCE_DIR)";
         }
     }
+};
+
+/// A host started in the background, whose standard output is read line by line while it runs.
+class FBackgroundHost
+{
+public:
+    explicit FBackgroundHost(const std::vector<std::string>& Args, const std::filesystem::path& WorkingDir = FixtureDir())
+    {
+        std::string Command = "cd " + ShellQuote(WorkingDir.string()) + " && exec " + ShellQuote(SELVARINE_HOST);
+        for (const std::string& Arg : Args)
+        {
+            Command += " " + ShellQuote(Arg);
+        }
+        Pipe = ::popen((Command + " 2>&1").c_str(), "r");
+    }
+    ~FBackgroundHost() { Finish(); }
+    FBackgroundHost(const FBackgroundHost&) = delete;
+    FBackgroundHost& operator=(const FBackgroundHost&) = delete;
+
+    /// The next line it printed, without its end; false once its output ended.
+    bool ReadLine(std::string& OutLine)
+    {
+        OutLine.clear();
+        if (!Pipe)
+        {
+            return false;
+        }
+        for (int C = std::fgetc(Pipe); C != EOF; C = std::fgetc(Pipe))
+        {
+            if (C == '\n')
+            {
+                Out += OutLine + "\n";
+                return true;
+            }
+            OutLine += static_cast<char>(C);
+        }
+        Out += OutLine;
+        return !OutLine.empty();
+    }
+
+    /// Waits for it to exit; its whole output (standard error included) and exit status.
+    FHostResult Finish()
+    {
+        if (Pipe)
+        {
+            for (std::string Line; ReadLine(Line);)
+            {
+            }
+            const int Status = ::pclose(Pipe);
+            Pipe = nullptr;
+            Result.ExitCode = (Status != -1 && WIFEXITED(Status)) ? WEXITSTATUS(Status) : -1;
+            Result.Out = Out;
+        }
+        return Result;
+    }
+
+private:
+    FILE* Pipe = nullptr;
+    std::string Out;
+    FHostResult Result;
 };

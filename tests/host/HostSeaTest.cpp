@@ -10,7 +10,7 @@
 
 TEST(HostSeaTest, LevelPontoonSettlesAtTheDraftOfItsDensity)
 {
-    const FHostResult Result = RunHost({"run", "pontoon.json", "--seconds", "8", "--fps", "30"});
+    const FHostResult Result = RunHost({"run", "pontoon.json", "--seconds", "8", "--fps", "30", "--content-root", SourceDir().string()});
     ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
     const std::vector<std::string> Status = LinesStartingWith(Result.Out, "t=8.00s");
     ASSERT_EQ(Status.size(), 1u) << Result.Out;

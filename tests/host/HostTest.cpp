@@ -171,6 +171,43 @@ TEST_F(FHostTest, CallReachesAComponentByActorDotComponent)
     EXPECT_EQ(Owner.Out, "{\"ReturnValue\":\"Calm\"}\n") << Owner.Err;
 }
 
+TEST_F(FHostTest, ThenCallsSeeWhatEarlierCallsCaused)
+{
+    const FHostResult Moved = RunHost(
+        {"call", "good.json", "Marker", "SetActorLocation", R"({"NewLocation": [7, 8, 9]})", "--then", "0.5", "Marker", "GetActorLocation", "{}"});
+    ASSERT_EQ(Moved.ExitCode, 0) << Moved.Err;
+    const std::vector<std::string> Lines = LinesStartingWith(Moved.Out, "{");
+    ASSERT_EQ(Lines.size(), 2u) << Moved.Out;
+    EXPECT_EQ(Lines[1], R"({"ReturnValue":{"X":7.0,"Y":8.0,"Z":9.0}})");
+
+    // A failed call stops the run: nothing after it is called.
+    const FHostResult Stopped = RunHost({"call", "good.json", "Marker", "GetActorLocation", "--then", "0", "Nobody", "GetActorLocation", "{}",
+        "--then", "0", "Marker", "GetActorLocation", "{}"});
+    EXPECT_EQ(Stopped.ExitCode, 1);
+    EXPECT_EQ(LinesStartingWith(Stopped.Out, "{").size(), 1u) << Stopped.Out;
+    EXPECT_NE(Stopped.Err.find("no actor named 'Nobody'"), std::string::npos) << Stopped.Err;
+}
+
+TEST_F(FHostTest, TimedCallsRunInTheFirstFrameAtOrAfterTheirTimeInFileOrder)
+{
+    // At 3 frames per second the frames end at 1/3, 2/3 and 1 s: the calls at 0.5 s run at 2/3 s,
+    // both at 1 s in the third frame, the later one in the file last. Doomed, destroyed at 0.5 s,
+    // is gone for the call at 0.9 s; the clients' call never runs standalone.
+    const FHostResult Result = RunHost({"call", "timed_calls.json", "--fps", "3", "--after", "0.34", "Marker", "GetActorLocation", "--then", "0.33",
+        "Marker", "GetActorLocation", "{}", "--then", "0.33", "Marker", "GetActorLocation", "{}"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const std::vector<std::string> Lines = LinesStartingWith(Result.Out, "{");
+    ASSERT_EQ(Lines.size(), 3u) << Result.Out;
+    EXPECT_EQ(Lines[0], R"({"ReturnValue":{"X":0.0,"Y":0.0,"Z":0.0}})");
+    EXPECT_EQ(Lines[1], R"({"ReturnValue":{"X":1.0,"Y":0.0,"Z":0.0}})");
+    EXPECT_EQ(Lines[2], R"({"ReturnValue":{"X":3.0,"Y":0.0,"Z":0.0}})");
+    EXPECT_NE(Result.Err.find("timed_calls.json:9: call of Doomed GetActorLocation at 0.9 s: no actor named 'Doomed'"), std::string::npos)
+        << Result.Err;
+
+    const FHostResult Run = RunHost({"run", "timed_calls.json", "--seconds", "2", "--fps", "3"});
+    EXPECT_EQ(Run.ExitCode, 0) << "a gone target does not stop the run: " << Run.Err;
+}
+
 TEST_F(FHostTest, GoodLevelLoadsWithForwardReferencesComponentsAndAssets)
 {
     const FHostResult Result = RunHost({"run", "good.json", "--seconds", "0"});
@@ -192,8 +229,10 @@ TEST_F(FHostTest, BadLevelFilesStopBeforePlayNamingFileLineActorAndProperty)
         {{"run", "unknown_key.json"}, 1, {"unknown_key.json:3: ", "actor 'Buoy'", "unknown key 'position'"}},
         {{"run", "component_property.json"}, 1, {"component_property.json:6: ", "component 'Float'", "property 'SphereRadius'", "expected a number"}},
         {{"run", "duplicate_name.json"}, 1, {"duplicate_name.json:3: ", "a second actor named 'Buoy'"}},
-        {{"run", "huge_gravity.json"}, 1, {"huge_gravity.json:1: ", "property 'gravityZ'", "out of range for float"}},
+        {{"run", "huge_gravity.json"}, 1, {"huge_gravity.json:1: ", "property 'gravityZ'", "gravity must lie within"}},
         {{"run", "no_such_level.json"}, 1, {"no_such_level.json: ", "cannot read"}},
+        {{"run", "player_pawn_not_pawn.json"}, 1, {"player_pawn_not_pawn.json:1: ", "property 'playerPawn'", "pawn class", "'OceanManager'"}},
+        {{"play", "unknown_class.json", "--clients", "1"}, 1, {"unknown_class.json:3: ", "unknown class 'SeaMonster'"}},
         {{"call", "wrong_type.json", "Ocean", "GetWaveHeightValue"}, 1, {"wrong_type.json:7: "}},
     };
     for (const FBadCase& Case : Cases)
@@ -235,6 +274,19 @@ TEST_F(FHostTest, BadCommandLinesExitWithUsage)
         {{"run", "good.json", "--seconds", "-1"}, 2, {"negative"}},
         {{"run", "good.json", "--after", "1"}, 2, {"unknown option --after"}},
         {{"call", "good.json", "Calm"}, 2, {"ACTOR FUNCTION"}},
+        {{"call", "good.json", "Calm", "GetActorLocation", "--then", "1", "Calm"}, 2, {"--then needs SECONDS TARGET FUNCTION"}},
+        {{"call", "good.json", "Calm", "GetActorLocation", "--then", "-1", "Calm", "GetActorLocation", "{}"}, 2, {"not negative"}},
+        {{"run", "good.json", "--then", "1", "Calm", "GetActorLocation", "{}"}, 2, {"unknown option --then"}},
+        {{"run", "good.json", "--content-root"}, 2, {"--content-root needs a folder"}},
+        {{"run", "good.json", "--port", "1"}, 2, {"unknown option --port"}},
+        {{"serve", "good.json", "--port", "65536"}, 2, {"--port needs a whole number from 0 to 65535"}},
+        {{"serve", "good.json", "--loss", "1.5"}, 2, {"--loss needs a fraction from 0 to 1"}},
+        {{"join"}, 2, {"join needs HOST:PORT"}},
+        {{"join", ":7777"}, 2, {"join needs HOST:PORT"}},
+        {{"join", "localhost:port"}, 2, {"needs a number"}},
+        {{"play", "good.json"}, 2, {"play needs --clients N"}},
+        {{"play", "good.json", "--clients", "0"}, 2, {"--clients needs a whole number from 1 to 64"}},
+        {{"play", "good.json", "--clients", "2", "--latency", "1.5"}, 2, {"--latency needs a whole number"}},
     };
     for (const FBadCase& Case : Cases)
     {

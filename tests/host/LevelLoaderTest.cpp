@@ -70,6 +70,8 @@ TEST_F(FLevelLoaderTest, HostileLevelFilesAreRefusedWithFileAndLine)
             "level.json:2: actor 'A', component 'C\\x1b[2J': a component name must not hold control characters"},
         {"{\"actors\": [{\"class\": \"Act\\u0007or\", \"name\": \"A\"}]}", "level.json:1: actor 'A': a class name must not hold control characters"},
         {"{\"actors\": " + std::string(300, '['), "level.json:1: malformed JSON: nesting deeper than 256 arrays and objects"},
+        // Finite but far past any world's: bodies would reach infinity within a second.
+        {"{\"world\": {\n\"gravityZ\": 3e38}}", "level.json:2: property 'gravityZ': gravity must lie within ±100000 cm/s²"},
         // The line comes from the path of the fault inside the value.
         {"{\"world\": {\"channels\": {\n\"ECC_GameTraceChannel4\": {\n\"defaultResponse\": \"ECR_Often\"}}}}",
             "level.json:3: property 'channels.ECC_GameTraceChannel4': 'ECR_Often' is not a value of ECollisionResponse"},
@@ -140,4 +142,64 @@ TEST_F(FLevelLoaderTest, TexturesOfOneLoadStayWithinTheirMemoryLimit)
     EXPECT_NE(LoadError.ToStdString().find("too large"), std::string::npos) << LoadError.ToStdString();
     EXPECT_EQ(Cache.GetTextureBytesLeft(), 36u);
     EXPECT_EQ(FAssetLoaders::MaxTextureBytesPerLoad, uint64(256) << 20);
+}
+
+TEST_F(FLevelLoaderTest, AssetPathsStayInsideTheContentRoot)
+{
+    const char* const Triangle = "v 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n";
+    std::filesystem::create_directories(Dir / "levels" / "sub");
+    std::filesystem::create_directories(Dir / "outside");
+    std::ofstream(Dir / "levels" / "sub" / "in.obj") << Triangle;
+    std::ofstream(Dir / "outside" / "out.obj") << Triangle;
+    std::filesystem::create_directory_symlink(Dir / "outside", Dir / "levels" / "link");
+    const auto LevelNaming = [](const std::string& Asset) {
+        return "{ \"actors\": [ { \"class\": \"StaticMeshActor\", \"name\": \"M\", \"components\": [ { \"name\": \"StaticMeshComponent0\", "
+               "\"class\": \"StaticMeshComponent\",\n\"properties\": { \"StaticMesh\": \"" +
+               Asset + "\" } } ] } ] }";
+    };
+    const std::string Absolute = (Dir / "levels" / "sub" / "in.obj").string();
+    struct FCase
+    {
+        std::string Asset;
+        std::string Root;    // relative to Dir; empty for the level's folder
+        const char* Refusal; // null when the level loads
+    };
+    const FCase Cases[] = {
+        {"sub/in.obj", "", nullptr}, {"sub/../sub/in.obj", "", nullptr}, {Absolute, "", "is absolute"},
+        {"../outside/out.obj", "", "leads out of the content root"}, {"../../outside/out.obj", "levels", "leads out of the content root"},
+        {"link/out.obj", "", "leads out of the content root"}, // a link inside that points out
+        {"../outside/out.obj", ".", nullptr},                  // a wider root set for the load
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Asset + " under '" + Case.Root + "'");
+        std::ofstream(Dir / "levels" / "level.json", std::ios::binary) << LevelNaming(Case.Asset);
+        FLevelLoader Loader;
+        if (!Case.Root.empty())
+        {
+            Loader.SetContentRoot(Dir / Case.Root);
+        }
+        FLevelError Error;
+        const bool bLoaded = Loader.Load((Dir / "levels" / "level.json").string(), Error);
+        EXPECT_EQ(bLoaded, Case.Refusal == nullptr) << Error.Format("level.json");
+        if (Case.Refusal)
+        {
+            EXPECT_EQ(Error.Line, 2);
+            EXPECT_NE(Error.Message.find(Case.Refusal), std::string::npos) << Error.Message;
+        }
+    }
+
+    // Class files, and the assets a class file names, are held to the same root.
+    std::ofstream(Dir / "outside" / "far.classes") << R"({ "classes": [ { "name": "FarActor", "parent": "Actor" } ] })";
+    std::ofstream(Dir / "levels" / "near.classes") << R"({ "classes": [ { "name": "NearMesh", "parent": "StaticMeshActor",
+        "components": { "StaticMeshComponent0": { "StaticMesh": "../outside/out.obj" } } } ] })";
+    for (const char* File : {"../outside/far.classes", "near.classes"})
+    {
+        SCOPED_TRACE(File);
+        std::ofstream(Dir / "levels" / "level.json", std::ios::binary) << "{ \"classFiles\": [ \"" << File << "\" ] }";
+        FLevelLoader Loader;
+        FLevelError Error;
+        EXPECT_FALSE(Loader.Load((Dir / "levels" / "level.json").string(), Error));
+        EXPECT_NE(Error.Message.find("leads out of the content root"), std::string::npos) << Error.Format("level.json");
+    }
 }

@@ -66,14 +66,23 @@ TArray<uint8> CallPacket(uint32 GUID, int32 FunctionId, const std::function<void
     return Packet.Take();
 }
 
-// A PropertyDelta message of the actor itself; WriteBlock writes the handle count and values.
+// A PropertyDelta message of one entry for the actor itself; WriteBlock writes the handle
+// count and values. The key of a first entry of the actor is zigzag(GUID) << 1 = GUID * 4.
 void AddDelta(FCraftedPacket& Packet, uint32 GUID, const std::function<void(FNetWriter&)>& WriteBlock)
 {
     FNetWriter& Writer = Packet.Begin(ENetMessage::PropertyDelta);
-    Writer.WriteUInt(GUID);
-    Writer.WriteUInt(0);
+    Writer.WriteUInt(static_cast<uint64>(GUID) * 4);
     WriteBlock(Writer);
     Packet.End();
+}
+
+// Key of a PropertyDelta entry: the zigzag step from the previous entry's GUID, shifted over
+// the bit that says a subobject index follows.
+uint64 DeltaKey(uint32 PreviousGUID, uint32 GUID, bool bSubobject = false)
+{
+    const int64 Step = static_cast<int64>(GUID) - static_cast<int64>(PreviousGUID);
+    const uint64 Zigzag = Step >= 0 ? static_cast<uint64>(Step) * 2 : static_cast<uint64>(-Step) * 2 - 1;
+    return Zigzag * 2 + (bSubobject ? 1 : 0);
 }
 
 struct FMalformedCase
@@ -158,7 +167,7 @@ TEST_P(NetRobustnessTest, MalformedInputFromAClientIsRefusedAndCounted)
         {"a message clients do not send",
             [&] {
                 FCraftedPacket Packet;
-                AddDelta(Packet, OwnedGUID, [](FNetWriter& Writer) { Writer.WriteUInt16(0); });
+                AddDelta(Packet, OwnedGUID, [](FNetWriter& Writer) { Writer.WriteUInt(0); });
                 return Packet.Take();
             },
             &FNetDriverStats::DroppedMessages},
@@ -188,7 +197,7 @@ TEST_P(NetRobustnessTest, MalformedInputFromTheServerChangesNothing)
             [&] {
                 FCraftedPacket Packet;
                 AddDelta(Packet, GUID, [&](FNetWriter& Writer) {
-                    Writer.WriteUInt16(2);
+                    Writer.WriteUInt(2);
                     WriteCounter(Writer, 42);
                     Writer.WriteUInt(static_cast<uint64>(HandleOf(Class, "Numbers")));
                     Writer.WriteUInt(1000000);
@@ -200,11 +209,11 @@ TEST_P(NetRobustnessTest, MalformedInputFromTheServerChangesNothing)
             [&] {
                 FCraftedPacket Packet;
                 AddDelta(Packet, GUID, [&](FNetWriter& Writer) {
-                    Writer.WriteUInt16(1);
+                    Writer.WriteUInt(1);
                     WriteCounter(Writer, 43);
                 });
                 AddDelta(Packet, GUID, [&](FNetWriter& Writer) {
-                    Writer.WriteUInt16(1);
+                    Writer.WriteUInt(1);
                     WriteCounter(Writer, 44);
                 });
                 TArray<uint8> Bytes = Packet.Take();
@@ -216,7 +225,7 @@ TEST_P(NetRobustnessTest, MalformedInputFromTheServerChangesNothing)
             [&] {
                 FCraftedPacket Packet;
                 AddDelta(Packet, GUID, [&](FNetWriter& Writer) {
-                    Writer.WriteUInt16(2);
+                    Writer.WriteUInt(2);
                     WriteCounter(Writer, 45);
                     Writer.WriteUInt(static_cast<uint64>(HandleOf(Class, "Mode")));
                     Writer.WriteByte(200);
@@ -228,7 +237,7 @@ TEST_P(NetRobustnessTest, MalformedInputFromTheServerChangesNothing)
             [&] {
                 FCraftedPacket Packet;
                 AddDelta(Packet, GUID, [](FNetWriter& Writer) {
-                    Writer.WriteUInt16(1);
+                    Writer.WriteUInt(1);
                     Writer.WriteUInt(500);
                     Writer.WriteInt(1);
                 });
@@ -249,12 +258,47 @@ TEST_P(NetRobustnessTest, MalformedInputFromTheServerChangesNothing)
             [&] {
                 FCraftedPacket Packet;
                 AddDelta(Packet, 999999, [&](FNetWriter& Writer) {
-                    Writer.WriteUInt16(1);
+                    Writer.WriteUInt(1);
                     WriteCounter(Writer, 46);
                 });
                 return Packet.Take();
             },
             &FNetDriverStats::UnknownGUIDs},
+        {"a delta whose second entry names an unknown net GUID",
+            [&] {
+                FCraftedPacket Packet;
+                FNetWriter& Writer = Packet.Begin(ENetMessage::PropertyDelta);
+                Writer.WriteUInt(DeltaKey(0, GUID));
+                Writer.WriteUInt(1);
+                WriteCounter(Writer, 48);
+                Writer.WriteUInt(DeltaKey(GUID, 999999));
+                Writer.WriteUInt(1);
+                WriteCounter(Writer, 49);
+                Packet.End();
+                return Packet.Take();
+            },
+            &FNetDriverStats::UnknownGUIDs},
+        {"a delta entry of net GUID 0",
+            [&] {
+                FCraftedPacket Packet;
+                FNetWriter& Writer = Packet.Begin(ENetMessage::PropertyDelta);
+                Writer.WriteUInt(DeltaKey(0, GUID));
+                Writer.WriteUInt(1);
+                WriteCounter(Writer, 50);
+                Writer.WriteUInt(DeltaKey(GUID, 0));
+                Writer.WriteUInt(0);
+                Packet.End();
+                return Packet.Take();
+            },
+            &FNetDriverStats::DroppedMessages},
+        {"an empty delta",
+            [&] {
+                FCraftedPacket Packet;
+                Packet.Begin(ENetMessage::PropertyDelta);
+                Packet.End();
+                return Packet.Take();
+            },
+            &FNetDriverStats::DroppedMessages},
         {"an unknown function id", [&] { return CallPacket(GUID, 250, [](FNetWriter&) {}); }, &FNetDriverStats::UnknownFunctions},
         {"a server call sent to a client",
             [&] { return CallPacket(GUID, FunctionIdOf(Class, "ServerSetCounter"), [](FNetWriter& Writer) { Writer.WriteInt(47); }); },
@@ -278,7 +322,7 @@ TEST_P(NetRobustnessTest, AReplicatedOwnerLoopIsRefusedWithoutAHang)
     FNetDriver& Client = Session->ClientDriver(0);
     ASSERT_NE(Client.FindActor(ControllerGUID), nullptr);
     const auto WriteOwner = [](FNetWriter& Writer, const UClass* Class, uint32 OwnerGUID) {
-        Writer.WriteUInt16(1);
+        Writer.WriteUInt(1);
         Writer.WriteUInt(static_cast<uint64>(HandleOf(Class, "Owner")));
         Writer.WriteUInt(static_cast<uint64>(OwnerGUID) << 1); // an actor reference
     };
@@ -296,11 +340,11 @@ TEST_P(NetRobustnessTest, AReplicatedOwnerLoopIsRefusedWithoutAHang)
                     Writer.WriteFloat(Value);
                 }
                 WriteOwner(Writer, APlayerController::StaticClass(), SelfOwnedGUID);
-                Writer.WriteUInt16(0);
+                Writer.WriteUInt(0);
                 Packet.End();
                 TArray<uint8> Bytes = Packet.Take();
-                // 2 + 4 framing; 2 GUID, 32 class path, 1 role, 40 transform, 2 + 1 + 2 owner, 2 subobjects.
-                EXPECT_EQ(Bytes.Num(), 88);
+                // 2 + 4 framing; 2 GUID, 32 class path, 1 role, 40 transform, 1 + 1 + 2 owner, 1 subobjects.
+                EXPECT_EQ(Bytes.Num(), 86);
                 return Bytes;
             },
             &FNetDriverStats::OwnerLoops},
@@ -323,6 +367,92 @@ TEST_P(NetRobustnessTest, AReplicatedOwnerLoopIsRefusedWithoutAHang)
     ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Counter == 5; }));
 }
 
+TEST_P(NetRobustnessTest, OneDeltaMessageCarriesManyObjectsAndSkipsACopyThatIsGone)
+{
+    const UClass* Class = ANetTestActor::StaticClass();
+    const int32 CounterHandle = HandleOf(Class, "Counter");
+    const uint32 OwnedGUID = GUIDOf(Owned);
+    const uint32 UnownedGUID = GUIDOf(Unowned);
+    ANetTestActor* UnownedCopy = Session->CopyOf<ANetTestActor>(0, Unowned);
+    const auto Build = [&](int32 Base) {
+        FCraftedPacket Packet;
+        FNetWriter& Writer = Packet.Begin(ENetMessage::PropertyDelta);
+        // Unowned, then a step (up or down) to Owned, then Owned's component.
+        Writer.WriteUInt(DeltaKey(0, UnownedGUID));
+        Writer.WriteUInt(1);
+        Writer.WriteUInt(static_cast<uint64>(CounterHandle));
+        Writer.WriteInt(Base);
+        Writer.WriteUInt(DeltaKey(UnownedGUID, OwnedGUID));
+        Writer.WriteUInt(1);
+        Writer.WriteUInt(static_cast<uint64>(CounterHandle));
+        Writer.WriteInt(Base + 1);
+        Writer.WriteUInt(DeltaKey(OwnedGUID, OwnedGUID, true));
+        Writer.WriteUInt(1); // the component's index
+        Writer.WriteUInt(1);
+        Writer.WriteUInt(static_cast<uint64>(HandleOf(UNetTestComponent::StaticClass(), "Charge")));
+        Writer.WriteInt(Base + 2);
+        Packet.End();
+        return Packet.Take();
+    };
+    SendToClient(Build(30));
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Gadget->Charge == 32; }));
+    EXPECT_EQ(UnownedCopy->Counter, 30);
+    EXPECT_EQ(OwnedCopy->Counter, 31);
+
+    FNetDriver& Client = Session->ClientDriver(0);
+    const int64 Unknown = Client.GetStats().UnknownGUIDs;
+    UnownedCopy->Destroy(true); // gone on this client only
+    SendToClient(Build(40));
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Gadget->Charge == 42; }));
+    EXPECT_EQ(OwnedCopy->Counter, 41);
+    EXPECT_EQ(Client.GetStats().UnknownGUIDs, Unknown + 1);
+}
+
+TEST_P(NetRobustnessTest, AValueLargerThanAMessageIsRefusedOnceAndTheServerGoesOn)
+{
+    // 300,000 numbers whose zigzag varints take 5 bytes each: 1.5 MB, past the 1 MiB message.
+    TArray<int32> Large;
+    Large.SetNum(300000);
+    for (int32& Number : Large)
+    {
+        Number = 1000000000;
+    }
+    FNetDriver& Server = Session->ServerDriver();
+    Owned->Numbers = Large;
+    Owned->Counter = 3;
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Counter == 3; }));
+    EXPECT_TRUE(OwnedCopy->Numbers.IsEmpty());
+    EXPECT_EQ(Server.GetStats().OversizedValues, 1);
+
+    Owned->Numbers[0] = 7; // still too large: refused again, not counted again
+    Owned->Counter = 4;
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Counter == 4; }));
+    EXPECT_EQ(Server.GetStats().OversizedValues, 1);
+
+    ANetTestActor* Opened = Session->Spawn<ANetTestActor>();
+    Opened->Numbers = Large;
+    Opened->Counter = 12;
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Opened) != nullptr; }));
+    EXPECT_EQ(Session->CopyOf<ANetTestActor>(0, Opened)->CounterAtBeginPlay, 12);
+    EXPECT_TRUE(Session->CopyOf<ANetTestActor>(0, Opened)->Numbers.IsEmpty());
+    EXPECT_EQ(Server.GetStats().OversizedValues, 2);
+
+    Owned->Numbers = {1, 2, 3}; // fits again
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Numbers.Num() == 3; }));
+    EXPECT_EQ(OwnedCopy->Numbers, (TArray<int32>{1, 2, 3}));
+
+    // Calls whose parameters cannot fit are dropped where they are made.
+    FNetDriver& Client = Session->ClientDriver(0);
+    const int64 ClientDropped = Client.GetStats().DroppedRemoteCalls;
+    OwnedCopy->ServerTakeNumbers(Large);
+    EXPECT_EQ(Client.GetStats().DroppedRemoteCalls, ClientDropped + 1);
+    OwnedCopy->ServerSetCounter(9);
+    ASSERT_TRUE(Session->PumpUntil([&] { return !Owned->ServerValues.IsEmpty(); }));
+    EXPECT_TRUE(Owned->ServerNumbers.IsEmpty());
+    EXPECT_EQ(Server.GetClientConnections().Num(), 2);
+    EXPECT_TRUE(Client.IsConnected());
+}
+
 TEST_P(NetRobustnessTest, EveryTruncationOfAnOpenIsRefused)
 {
     FCraftedPacket Crafted;
@@ -334,10 +464,10 @@ TEST_P(NetRobustnessTest, EveryTruncationOfAnOpenIsRefused)
     {
         Writer.WriteFloat(Value);
     }
-    Writer.WriteUInt16(1);
+    Writer.WriteUInt(1);
     Writer.WriteUInt(static_cast<uint64>(HandleOf(ANetTestActor::StaticClass(), "Counter")));
     Writer.WriteInt(12);
-    Writer.WriteUInt16(0);
+    Writer.WriteUInt(0);
     Crafted.End();
     const TArray<uint8> Packet = Crafted.Take();
     FNetDriver& Client = Session->ClientDriver(0);
@@ -360,7 +490,7 @@ TEST_P(NetRobustnessTest, RandomlyDamagedPacketsNeverCrash)
 {
     FCraftedPacket Crafted;
     AddDelta(Crafted, GUIDOf(Owned), [](FNetWriter& Writer) {
-        Writer.WriteUInt16(2);
+        Writer.WriteUInt(2);
         Writer.WriteUInt(static_cast<uint64>(HandleOf(ANetTestActor::StaticClass(), "Label")));
         Writer.WriteString("damaged");
         Writer.WriteUInt(static_cast<uint64>(HandleOf(ANetTestActor::StaticClass(), "Numbers")));

@@ -12,7 +12,7 @@
 
 namespace
 {
-[[noreturn]] void ThrowOnCheckFailure(const char* Message, const std::source_location& Where)
+[[noreturn]] void ThrowOnCheckFailure(const char* Message, const FSourceLocation& Where)
 {
     throw std::logic_error(std::string(Message) + " at " + Where.file_name() + ":" + std::to_string(Where.line()));
 }
