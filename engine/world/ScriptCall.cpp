@@ -99,14 +99,26 @@ UObject* ResolveComponent(FObjectResolver& Resolver, const std::string& Target, 
     return Actor ? FindComponentOf(*Actor, Target.substr(0, Dot), Target.substr(Dot + 1), Error) : nullptr;
 }
 
-// The pawn of the world's first local player controller.
+// The pawn of the world's first local player controller. A client's copy of its controller
+// does not know its pawn; the pawn's copy names the controller instead.
 APawn* FindLocalPawn(UWorld& World)
 {
     for (APlayerController* Controller : World.GetPlayerControllers())
     {
-        if (IsValid(Controller) && Controller->IsLocalController() && IsValid(Controller->GetPawn()))
+        if (!IsValid(Controller) || !Controller->IsLocalController())
+        {
+            continue;
+        }
+        if (IsValid(Controller->GetPawn()))
         {
             return Controller->GetPawn();
+        }
+        for (AActor* Actor : World.GetActors())
+        {
+            if (APawn* Pawn = Cast<APawn>(Actor); IsValid(Pawn) && Pawn->GetController() == Controller)
+            {
+                return Pawn;
+            }
         }
     }
     return nullptr;
