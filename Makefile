@@ -1,7 +1,8 @@
 # Wraps CMake. `make demo` runs the host on the demo level; `make test` runs the
 # suite, then runs it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # runs the render tests (label "render") under ThreadSanitizer; `make format` formats
-# the C++ files git tracks; `make soak` runs the network soak.
+# the C++ files git tracks; `make soak` runs the network soak; `make fuzz SECONDS=N` builds the
+# fuzz targets with clang and runs each for N seconds.
 
 PACKAGES := cmake g++ make pkg-config libbullet-dev libenet-dev nlohmann-json3-dev \
             libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libnova-dev
@@ -10,11 +11,15 @@ BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
 RELEASE  ?= build-release
+FUZZ     ?= build-fuzz
+SECONDS  ?= 60
+FUZZ_TARGETS  := level_loader server_packet client_packet
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 CTEST    := ctest --output-on-failure -j $(JOBS)
 # Warnings as errors: off for a user's build, on for `make test` (and so for CI).
 WERROR   ?= OFF
 
-.PHONY: all demo test test-plain test-sanitize test-thread test-release bench soak format deps build clean
+.PHONY: all demo test test-plain test-sanitize test-thread test-release bench soak fuzz format deps build clean
 
 all: build
 
@@ -39,7 +44,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
-	$(BUILD)/apps/selvarine run levels/demo.json
+	$(BUILD)/apps/selvarine run levels/demo.json --seconds 60 --draw $(BUILD)/demo-run.svg
 
 test:
 	$(MAKE) test-plain test-sanitize test-thread WERROR=ON
@@ -70,9 +75,23 @@ SOAK_SECONDS ?= 600
 soak: build
 	sh bench/soak.sh $(BUILD)/apps/selvarine levels/demo.json $(SOAK_SECONDS)
 
+# Each fuzz target runs in turn for SECONDS seconds from its seeds in fuzz/corpus; the inputs it
+# finds gather in $(FUZZ)/corpus, crashing ones in $(FUZZ)/findings.
+fuzz:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSELVARINE_FUZZ=ON -DSELVARINE_BENCH=OFF -DSELVARINE_WERROR=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t $(FUZZ)/findings/$$t; \
+	  echo "== fuzz_$$t for $(SECONDS) s"; \
+	  $(FUZZ)/fuzz/fuzz_$$t -max_total_time=$(SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ)/findings/$$t/ $(FUZZ)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
 # Formats every C++ file git tracks with the repository's .clang-format.
 format:
 	git ls-files -z -- '*.h' '*.cpp' | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE) $(FUZZ)

@@ -151,6 +151,16 @@ bool ParseWords(int argc, char** argv, FHostCommand& Out, std::vector<std::strin
             Later.Function = argv[++Index];
             Later.Arguments = argv[++Index];
         }
+        else if (Word == "--draw" &&
+                 (Out.Kind == FHostCommand::EKind::Run || Out.Kind == FHostCommand::EKind::Join || Out.Kind == FHostCommand::EKind::Play))
+        {
+            if (Index + 1 >= argc || argv[Index + 1][0] == '\0')
+            {
+                Error = "--draw needs a file name";
+                return false;
+            }
+            Out.DrawPath = argv[++Index];
+        }
         else if (Word.size() > 2 && Word.rfind("--", 0) == 0)
         {
             Error = "unknown option " + Word;

@@ -44,6 +44,7 @@ struct FHostCommand
     int32 Clients = 0;            // play: clients beside the server
     int32 LatencyFrames = 0;      // play: frames every packet takes on top
     double Loss = 0.0;            // play: unreliable packets lost; serve, join: arriving datagrams dropped (0..1)
+    std::string DrawPath;         // run, join, play: SVG file the first world's debug drawing is written to; empty for none
 
     /// Reads argv; false with OutError on a bad command line.
     static bool Parse(int argc, char** argv, FHostCommand& Out, std::string& OutError);

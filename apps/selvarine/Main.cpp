@@ -6,6 +6,7 @@
 #include "HostCommand.h"
 #include "NetWorld.h"
 #include "StatusLine.h"
+#include "SvgDraw.h"
 #include "world/LevelLoader.h"
 #include "world/ScriptCall.h"
 
@@ -17,26 +18,31 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 namespace
 {
 const char* const Usage = R"(usage:
-  selvarine run LEVEL [--seconds S] [--fps F] [--content-root DIR]
+  selvarine run LEVEL [--seconds S] [--fps F] [--content-root DIR] [--draw FILE.svg]
   selvarine call LEVEL [--after S] [--fps F] [--content-root DIR] ACTOR FUNCTION ['JSON-ARGUMENTS']
                  [--then S2 ACTOR2 FUNCTION2 'JSON-ARGUMENTS2' ...]
   selvarine serve LEVEL [--port P] [--seconds S] [--fps F] [--loss F] [--content-root DIR]
-  selvarine join HOST:PORT [LEVEL] [--seconds S] [--fps F] [--loss F] [--content-root DIR]
+  selvarine join HOST:PORT [LEVEL] [--seconds S] [--fps F] [--loss F] [--content-root DIR] [--draw FILE.svg]
   selvarine play LEVEL --clients N [--seconds S] [--fps F] [--latency FRAMES] [--loss F] [--content-root DIR]
+                 [--draw FILE.svg]
   selvarine --help
 
 run   Starts every module, loads LEVEL, initialises the world (post-initialisation
       event), begins play and runs S seconds (default 10) at F frames per second
       (default 60), paced by the wall clock. Once a second it prints a status line:
-      the world time, then a section per area of the game.
+      the world time, then a section per area of the game. With --draw it writes
+      the run's debug drawing and the paths of its actors to FILE.svg at the end:
+      a top and a side view at one scale, with a legend and a scale in metres.
 
 call  Loads LEVEL, begins play and runs S seconds (default 0) at F frames per second
       with the same fixed step, without waiting for the wall clock. Then it calls the
@@ -135,8 +141,9 @@ std::string Running(const FHostCommand& Command)
 }
 
 // Runs the worlds (a server's first) and prints each one's status line once a second, after
-// its machine's name when Prefixes has one.
-int RunWorlds(const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, std::string>& Prefixes, const FFrameLoop::FSettings& Loop)
+// its machine's name when Prefixes has one. Title heads the --draw picture.
+int RunWorlds(
+    const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, std::string>& Prefixes, const FHostCommand& Command, const std::string& Title)
 {
     // On-screen messages (the engine's, not a world's) are gathered every frame, so a short one
     // is not missed, and each new one is printed once, after the next round of status lines.
@@ -169,19 +176,41 @@ int RunWorlds(const std::vector<UWorld*>& Worlds, const std::map<const UWorld*, 
         NewMessages.clear();
         std::cout << std::flush;
     };
-    FFrameLoop::Run(Worlds, Loop, PrintStatus, [&](UWorld& World) {
+    // --draw pictures the first world: run's, the server's in play, the client's in join.
+    std::unique_ptr<FSvgDraw> Draw;
+    if (!Command.DrawPath.empty())
+    {
+        if (!std::ofstream(Command.DrawPath, std::ios::trunc))
+        {
+            std::cerr << "selvarine: cannot write " << Command.DrawPath << std::endl;
+            return 1;
+        }
+        Draw = std::make_unique<FSvgDraw>(*Worlds.front());
+        Draw->SampleActors();
+    }
+    FFrameLoop::Run(Worlds, Command.Loop, PrintStatus, [&](UWorld& World) {
+        if (Draw && &World == Worlds.front())
+        {
+            Draw->SampleActors();
+        }
         if (&World == Worlds.back())
         {
             GatherMessages(World);
         }
     });
+    std::string Error;
+    if (Draw && !Draw->Write(Command.DrawPath, Title, Error))
+    {
+        std::cerr << "selvarine: " << Error << std::endl;
+        return 1;
+    }
     return 0;
 }
 
 int RunLevel(const FHostCommand& Command, FLevelLoader& Level)
 {
     std::cout << "selvarine: " << Command.LevelPath << ": " << ActorCount(Level) << ", " << Running(Command) << std::endl;
-    return RunWorlds({Level.GetWorld()}, {}, Command.Loop);
+    return RunWorlds({Level.GetWorld()}, {}, Command, "selvarine run " + Command.LevelPath);
 }
 
 int Serve(const FHostCommand& Command)
@@ -208,7 +237,7 @@ int Serve(const FHostCommand& Command)
     }
     std::cout << "selvarine: " << Command.LevelPath << ": " << ActorCount(*Server.GetLevel()) << ", serving on port " << Port << ", "
               << Running(Command) << std::endl;
-    return RunWorlds({Server.GetWorld()}, {}, Command.Loop);
+    return RunWorlds({Server.GetWorld()}, {}, Command, "selvarine serve " + Command.LevelPath);
 }
 
 int Join(const FHostCommand& Command)
@@ -235,7 +264,7 @@ int Join(const FHostCommand& Command)
     std::cout << "selvarine: joining " << Command.Host << ":" << Command.Port << " with "
               << (Command.LevelPath.empty() ? std::string("no level") : Command.LevelPath + ": " + ActorCount(*Client.GetLevel())) << ", "
               << Running(Command) << std::endl;
-    const int Status = RunWorlds({Client.GetWorld()}, {}, Command.Loop);
+    const int Status = RunWorlds({Client.GetWorld()}, {}, Command, "selvarine join " + Command.Host + ":" + std::to_string(Command.Port));
     if (Client.GetDriver()->GetStats().PacketsReceived == 0)
     {
         std::cerr << "selvarine: no word from a server at " << Command.Host << ":" << Command.Port << std::endl;
@@ -272,7 +301,7 @@ int Play(const FHostCommand& Command)
     }
     std::cout << "selvarine: " << Command.LevelPath << ": " << ActorCount(*Machines[0]->GetLevel()) << ", a server and " << Command.Clients
               << (Command.Clients == 1 ? " client" : " clients") << ", " << Running(Command) << std::endl;
-    const int Status = RunWorlds(Worlds, Prefixes, Command.Loop);
+    const int Status = RunWorlds(Worlds, Prefixes, Command, "selvarine play " + Command.LevelPath);
     // Clients leave before the server.
     while (!Machines.empty())
     {

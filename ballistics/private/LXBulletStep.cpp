@@ -1,5 +1,6 @@
 #include "LXBullet.h"
 
+#include "core/Log.h"
 #include "world/GameplayStatics.h"
 #include "world/SceneComponent.h"
 #include "world/World.h"
@@ -72,7 +73,7 @@ void ALXBullet::TraceLoop(FVector Start, float Time, FVector PreviousVelocity, E
         Start = GetActorLocation();
         PreviousVelocity = Velocity;
         --Budget;
-        if (Time <= 0.f)
+        if (!(Time > 0.f)) // a NaN time left would never run out
         {
             return;
         }
@@ -97,6 +98,15 @@ void ALXBullet::Step(float DeltaTime)
     {
         const FVector PreviousVelocity = Velocity;
         Velocity = UpdateVelocity(GetWorld(), GetActorLocation(), PreviousVelocity, DeltaTime);
+        if (Velocity.ContainsNaN() || GetActorLocation().ContainsNaN())
+        {
+            // Values that give no finite motion (a NaN or infinite velocity, mass or drag): the bullet stops.
+            Logf(ELogLevel::Warning, "%s: the bullet's motion is not finite; it is deactivated", *GetName());
+            Velocity = PreviousVelocity.ContainsNaN() ? FVector::ZeroVector : PreviousVelocity;
+            bFlying = false;
+            Deactivate();
+            return;
+        }
         TraceLoop(GetActorLocation(), DeltaTime, PreviousVelocity, TraceChannel.GetValue(), bTrajectoryChanged);
     }
 

@@ -2,6 +2,7 @@
 
 #include "physics/BodyInstanceScene.h"
 
+#include "core/Log.h"
 #include "object/Reflection.h"
 #include "physics/BodySetup.h"
 #include "physics/ConstraintInstance.h"
@@ -14,6 +15,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr float DefaultFriction = 0.7f;
@@ -23,6 +26,18 @@ constexpr float MinMassKg = 1.e-3f;
 // Below these speeds a body may fall asleep (m/s and rad/s).
 constexpr btScalar SleepLinearSpeed = 0.01f;
 constexpr btScalar SleepAngularSpeed = 0.01f;
+
+// Finite in cm as well as in the scene's metres (a scene length can overflow once scaled up).
+bool IsFinite(const btVector3& V)
+{
+    return !PhysicsUnits::FromScene(V).ContainsNaN();
+}
+
+bool IsFinite(const btTransform& T)
+{
+    const btQuaternion Q = T.getRotation();
+    return IsFinite(T.getOrigin()) && std::isfinite(Q.x()) && std::isfinite(Q.y()) && std::isfinite(Q.z()) && std::isfinite(Q.w());
+}
 } // namespace
 
 struct FBodyInstance::FRuntime
@@ -33,6 +48,7 @@ struct FBodyInstance::FRuntime
     bool bKinematicMoved = false;                             // moved without teleport since the last step
     btTransform KinematicStart = btTransform::getIdentity();  // pose at the last step
     btTransform KinematicTarget = btTransform::getIdentity(); // pose the component moved to
+    btTransform LastFinite = btTransform::getIdentity();      // pose after the last step that stayed finite
     TArray<FConstraintInstance*> Constraints;
 };
 
@@ -88,6 +104,22 @@ void FBodyInstance::CopySettings(const FBodyInstance& Other)
     CollisionResponses = Other.CollisionResponses;
 }
 
+bool FBodyInstance::RefuseNonFinite(bool bFinite, const char* What)
+{
+    if (bFinite)
+    {
+        return false;
+    }
+    if (!bReportedNonFinite)
+    {
+        bReportedNonFinite = true;
+        const AActor* Actor = OwnerComponent ? OwnerComponent->GetOwner() : nullptr;
+        Logf(ELogLevel::Warning, "%s.%s: the physics body refused a non-finite %s (reported once)", Actor ? *Actor->GetName() : "(no actor)",
+            OwnerComponent ? *OwnerComponent->GetName() : "(no component)", What);
+    }
+    return true;
+}
+
 bool FBodyInstance::IsValidBodyInstance() const
 {
     return RigidBody != nullptr;
@@ -138,7 +170,14 @@ void FBodyInstance::ApplyMassProperties()
 {
     const UPhysicalMaterial* Material = GetSimplePhysicalMaterial();
     const float Density = Material ? Material->Density : DefaultDensity;
-    Mass = FMath::Max(bOverrideMass ? MassInKgOverride : Runtime->Shape.VolumeCm3 * Density * 1.e-3f, MinMassKg);
+    const float VolumeMass = Runtime->Shape.VolumeCm3 * DefaultDensity * 1.e-3f;
+    float Candidate = bOverrideMass ? MassInKgOverride : Runtime->Shape.VolumeCm3 * Density * 1.e-3f;
+    if (RefuseNonFinite(std::isfinite(Candidate) && IsFinite(Runtime->Shape.InertiaPerKg * Candidate), "mass"))
+    {
+        // The shape's volume at the default density, or the least mass.
+        Candidate = IsFinite(Runtime->Shape.InertiaPerKg * VolumeMass) ? VolumeMass : MinMassKg;
+    }
+    Mass = FMath::Max(Candidate, MinMassKg);
     btRigidBody* Body = Runtime->Body.get();
     if (IsInstanceSimulatingPhysics())
     {
@@ -293,7 +332,12 @@ void FBodyInstance::SetLinearVelocity(const FVector& NewVel, bool bAddToCurrent,
     }
     btRigidBody* Body = Runtime->Body.get();
     const btVector3 Velocity = PhysicsUnits::ToScene(NewVel);
-    Body->setLinearVelocity(bAddToCurrent ? Body->getLinearVelocity() + Velocity : Velocity);
+    const btVector3 Result = bAddToCurrent ? Body->getLinearVelocity() + Velocity : Velocity;
+    if (RefuseNonFinite(IsFinite(Result), "velocity"))
+    {
+        return;
+    }
+    Body->setLinearVelocity(Result);
     if (bAutoWake)
     {
         Body->activate(true);
@@ -309,7 +353,12 @@ void FBodyInstance::SetAngularVelocityInRadians(const FVector& NewAngVel, bool b
     }
     btRigidBody* Body = Runtime->Body.get();
     const btVector3 Velocity = PhysicsUnits::DirToScene(NewAngVel);
-    Body->setAngularVelocity(bAddToCurrent ? Body->getAngularVelocity() + Velocity : Velocity);
+    const btVector3 Result = bAddToCurrent ? Body->getAngularVelocity() + Velocity : Velocity;
+    if (RefuseNonFinite(IsFinite(Result), "angular velocity"))
+    {
+        return;
+    }
+    Body->setAngularVelocity(Result);
     if (bAutoWake)
     {
         Body->activate(true);
@@ -325,7 +374,12 @@ void FBodyInstance::AddForce(const FVector& Force, bool /*bAllowSubstepping*/, b
     {
         return;
     }
-    PendingForce += bAccelChange ? Force * Mass : Force;
+    const FVector Sum = PendingForce + (bAccelChange ? Force * Mass : Force);
+    if (RefuseNonFinite(!Force.ContainsNaN() && !Sum.ContainsNaN(), "force"))
+    {
+        return;
+    }
+    PendingForce = Sum;
     bHasPendingForce = true; // wakes the body when the step applies it
 }
 
@@ -344,8 +398,14 @@ void FBodyInstance::AddForceAtPosition(const FVector& Force, const FVector& Posi
         WorldPosition = ToWorld.TransformPosition(Position);
     }
     const FVector Arm = WorldPosition - CachedCOM;
-    PendingForce += WorldForce;
-    PendingTorque += Arm ^ WorldForce;
+    const FVector ForceSum = PendingForce + WorldForce;
+    const FVector TorqueSum = PendingTorque + (Arm ^ WorldForce);
+    if (RefuseNonFinite(!Force.ContainsNaN() && !Position.ContainsNaN() && !ForceSum.ContainsNaN() && !TorqueSum.ContainsNaN(), "force"))
+    {
+        return;
+    }
+    PendingForce = ForceSum;
+    PendingTorque = TorqueSum;
     bHasPendingForce = true;
 }
 
@@ -363,7 +423,12 @@ void FBodyInstance::AddTorqueInRadians(const FVector& Torque, bool /*bAllowSubst
         const FVector Local = Rotation.UnrotateVector(Torque) * GetBodyInertiaTensor();
         WorldTorque = Rotation.RotateVector(Local);
     }
-    PendingTorque += WorldTorque;
+    const FVector Sum = PendingTorque + WorldTorque;
+    if (RefuseNonFinite(!Torque.ContainsNaN() && !Sum.ContainsNaN(), "torque"))
+    {
+        return;
+    }
+    PendingTorque = Sum;
     bHasPendingForce = true;
 }
 
@@ -373,7 +438,13 @@ void FBodyInstance::AddImpulse(const FVector& Impulse, bool bVelChange)
     {
         return;
     }
+    const btVector3 Linear = RigidBody->getLinearVelocity();
     RigidBody->applyCentralImpulse(PhysicsUnits::ToScene(bVelChange ? Impulse * Mass : Impulse));
+    if (RefuseNonFinite(!Impulse.ContainsNaN() && IsFinite(RigidBody->getLinearVelocity()), "impulse"))
+    {
+        RigidBody->setLinearVelocity(Linear);
+        return;
+    }
     RigidBody->activate(true);
     SyncStateFromBody();
 }
@@ -385,7 +456,17 @@ void FBodyInstance::AddImpulseAtPosition(const FVector& Impulse, const FVector& 
         return;
     }
     btRigidBody* Body = Runtime->Body.get();
+    const btVector3 Linear = Body->getLinearVelocity();
+    const btVector3 Angular = Body->getAngularVelocity();
     Body->applyImpulse(PhysicsUnits::ToScene(Impulse), PhysicsUnits::ToScene(Position) - Body->getCenterOfMassPosition());
+    if (RefuseNonFinite(
+            !Impulse.ContainsNaN() && !Position.ContainsNaN() && IsFinite(Body->getLinearVelocity()) && IsFinite(Body->getAngularVelocity()),
+            "impulse"))
+    {
+        Body->setLinearVelocity(Linear);
+        Body->setAngularVelocity(Angular);
+        return;
+    }
     Body->activate(true);
     SyncStateFromBody();
 }
@@ -554,7 +635,12 @@ void FBodyInstanceScene::InitBody(
     Body->setUserPointer(&Instance);
     Instance.ApplySleepThreshold();
     Body->setDamping(0, 0); // damping is applied by PreSubstep in the engine's form
-    const btTransform Start = GetBodySceneTransformFor(Instance, ComponentToWorld);
+    btTransform Start = GetBodySceneTransformFor(Instance, ComponentToWorld);
+    if (Instance.RefuseNonFinite(IsFinite(Start), "position"))
+    {
+        Start = btTransform::getIdentity();
+    }
+    Instance.Runtime->LastFinite = Start;
     Body->setWorldTransform(Start);
     Body->setInterpolationWorldTransform(Start);
     Instance.ApplyMassProperties();
@@ -604,6 +690,10 @@ void FBodyInstanceScene::SetBodyTransform(FBodyInstance& Instance, const FTransf
     }
     btRigidBody* Body = Instance.Runtime->Body.get();
     const btTransform Target = GetBodySceneTransformFor(Instance, ComponentToWorld);
+    if (Instance.RefuseNonFinite(IsFinite(Target), "position"))
+    {
+        return;
+    }
     const bool bSimulating = Instance.IsInstanceSimulatingPhysics();
     if (!bSimulating && Teleport == ETeleportType::None)
     {
@@ -627,6 +717,7 @@ void FBodyInstanceScene::SetBodyTransform(FBodyInstance& Instance, const FTransf
             Body->setAngularVelocity(btVector3(0, 0, 0));
         }
     }
+    Instance.Runtime->LastFinite = Target;
     Body->activate(true);
     Instance.Runtime->Scene->UpdateAabb(Body);
     Instance.SyncStateFromBody();
@@ -713,6 +804,19 @@ void FBodyInstanceScene::PostStep(FBodyInstance& Instance)
     if (Instance.Runtime)
     {
         Instance.Runtime->bKinematicMoved = false;
+        // A step that left the body non-finite is undone: the body rests where it last was.
+        btRigidBody* Body = Instance.Runtime->Body.get();
+        if (Instance.RefuseNonFinite(
+                IsFinite(Body->getWorldTransform()) && IsFinite(Body->getLinearVelocity()) && IsFinite(Body->getAngularVelocity()),
+                "state after a step"))
+        {
+            Body->setWorldTransform(Instance.Runtime->LastFinite);
+            Body->setInterpolationWorldTransform(Instance.Runtime->LastFinite);
+            Body->setLinearVelocity(btVector3(0, 0, 0));
+            Body->setAngularVelocity(btVector3(0, 0, 0));
+            Instance.Runtime->Scene->UpdateAabb(Body);
+        }
+        Instance.Runtime->LastFinite = Body->getWorldTransform();
     }
     Instance.SyncStateFromBody();
 }

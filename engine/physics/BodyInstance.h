@@ -142,6 +142,8 @@ private:
     void ApplyCollisionFlags();
     void ApplySleepThreshold();
     void RefreshFilter();
+    /// True (the value is refused) when bFinite is false; says so in the log the first time for this body.
+    bool RefuseNonFinite(bool bFinite, const char* What);
 
     UPrimitiveComponent* OwnerComponent = nullptr;
     std::unique_ptr<FRuntime> Runtime;
@@ -152,6 +154,7 @@ private:
     FVector PendingTorque = FVector::ZeroVector; // kg·cm²/s², world, for the next step
     bool bHasPendingForce = false;
     bool bShapeCanSimulate = false;     // the body's shape can be dynamic
+    bool bReportedNonFinite = false;    // a non-finite value was refused and logged
     float SleepThreshold = -1.f;        // cm²/s²; below 0: the scene's default speeds
     float StabilizationThreshold = 0.f; // cm²/s²; 0: off
     // The body's motion as of its last change, so that readers need not reach into the body.

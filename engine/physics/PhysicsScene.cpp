@@ -1,5 +1,7 @@
 #include "physics/PhysicsScene.h"
 
+#include "core/Log.h"
+
 #include "physics/BodyInstance.h"
 #include "physics/BodyInstanceScene.h"
 #include "physics/PhysicsUnits.h"
@@ -74,7 +76,19 @@ FPhysScene::~FPhysScene()
 
 float FPhysScene::GetSceneGravityZ() const
 {
-    return PhysicsUnits::LengthToScene(World ? World->GetGravityZ() : -980.f);
+    const float GravityZ = World ? World->GetGravityZ() : -980.f;
+    if (!FMath::IsFinite(GravityZ))
+    {
+        // No body takes a non-finite force: the scene runs without gravity instead.
+        if (!bReportedGravity)
+        {
+            bReportedGravity = true;
+            Logf(ELogLevel::Warning, "%s: the world's gravity is not finite; the physics scene runs without gravity (reported once)",
+                *World->GetName());
+        }
+        return 0.f;
+    }
+    return PhysicsUnits::LengthToScene(GravityZ);
 }
 
 int32 FPhysScene::GetNumSubsteps(float DeltaSeconds) const

@@ -102,4 +102,5 @@ private:
     TArray<FBodyInstance*> StepScratch; // bodies to write back after a step
     uint64 StepCount = 0;
     bool bTearingDown = false;
+    mutable bool bReportedGravity = false; // a non-finite world gravity was logged
 };

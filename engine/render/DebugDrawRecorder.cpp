@@ -16,16 +16,27 @@ bool IsAlive(const FDebugDrawRecord& Record, float Now)
 
 void FDebugDrawRecorder::Record(const FDebugDrawRecord& Shape)
 {
-    const float Now = Shape.RecordedAt;
-    while (!Records.empty() && !IsAlive(Records.front(), Now))
+    // One sweep per step of time: shapes of one frame share their RecordedAt.
+    if (Shape.RecordedAt > PrunedAt)
     {
-        Records.pop_front();
+        Prune(Shape.RecordedAt);
     }
     if (Records.size() >= MaxRecords)
     {
         Records.pop_front();
     }
     Records.push_back(Shape);
+    if (Sink)
+    {
+        Sink(Shape);
+    }
+}
+
+void FDebugDrawRecorder::Prune(float Now)
+{
+    // Lifetimes differ, so a dead shape can sit behind a live one.
+    std::erase_if(Records, [Now](const FDebugDrawRecord& Record) { return !IsAlive(Record, Now); });
+    PrunedAt = Now;
 }
 
 TArray<FDebugDrawRecord> FDebugDrawRecorder::GetLive(float Now) const
@@ -44,4 +55,5 @@ TArray<FDebugDrawRecord> FDebugDrawRecorder::GetLive(float Now) const
 void FDebugDrawRecorder::Clear()
 {
     Records.clear();
+    PrunedAt = 0.f;
 }

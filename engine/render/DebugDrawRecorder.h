@@ -9,6 +9,7 @@
 #include "core/math/Vector.h"
 
 #include <deque>
+#include <functional>
 
 enum class EDebugShape : uint8
 {
@@ -36,19 +37,31 @@ struct FDebugDrawRecord
     int32 ViewIndex = INDEX_NONE; // the view a scene proxy drew it for
 };
 
-/// The shapes of one world, oldest first; the oldest are dropped beyond MaxRecords.
+/// Sees every shape as it is recorded, whether or not the recorder keeps it.
+using FDebugDrawSink = std::function<void(const FDebugDrawRecord&)>;
+
+/// The live shapes of one world, oldest first; the oldest are dropped beyond MaxRecords.
 class FDebugDrawRecorder
 {
 public:
     static constexpr size_t MaxRecords = 65536;
 
-    /// Records Shape, drawn at its RecordedAt (world time, s), and drops the shapes that have expired by then.
+    /// Records Shape, drawn at its RecordedAt (world time, s), after dropping the shapes that have
+    /// expired by then, and hands it to the sink.
     void Record(const FDebugDrawRecord& Shape);
+    /// Drops the shapes that have expired by world time Now (s).
+    void Prune(float Now);
     /// Shapes still alive at world time Now (s), oldest first.
     TArray<FDebugDrawRecord> GetLive(float Now) const;
-    /// Forgets every shape.
+    /// Number of shapes kept, live or not yet pruned.
+    size_t Num() const { return Records.size(); }
+    /// Forgets every shape; the sink stays.
     void Clear();
+    /// Sets the sink that sees each recorded shape; an empty one removes it.
+    void SetSink(FDebugDrawSink InSink) { Sink = std::move(InSink); }
 
 private:
     std::deque<FDebugDrawRecord> Records;
+    FDebugDrawSink Sink;
+    float PrunedAt = 0.f; // world time of the last prune, s
 };

@@ -92,11 +92,30 @@ TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World)
     }
     std::lock_guard Lock(Store().Mutex);
     const auto Found = Store().Recorders.find(World);
-    return Found == Store().Recorders.end() ? TArray<FDebugDrawRecord>() : Found->second.GetLive(World->GetTimeSeconds());
+    if (Found == Store().Recorders.end())
+    {
+        return {};
+    }
+    Found->second.Prune(World->GetTimeSeconds());
+    return Found->second.GetLive(World->GetTimeSeconds());
 }
 
 void FlushPersistentDebugLines(const UWorld* World)
 {
     std::lock_guard Lock(Store().Mutex);
-    Store().Recorders.erase(World);
+    const auto Found = Store().Recorders.find(World);
+    if (Found != Store().Recorders.end())
+    {
+        Found->second.Clear();
+    }
+}
+
+void SetDebugDrawSink(const UWorld* World, FDebugDrawSink Sink)
+{
+    if (!World)
+    {
+        return;
+    }
+    std::lock_guard Lock(Store().Mutex);
+    Store().Recorders[World].SetSink(std::move(Sink));
 }

@@ -28,7 +28,11 @@ void DrawDebugDirectionalArrow(const UWorld* World, const FVector& LineStart, co
 /// Adds shapes drawn on the render side, each stamped with its own RecordedAt; any thread.
 /// Kept in shipping builds, where proxies still draw.
 void AddDebugDrawRecords(const UWorld* World, const TArray<FDebugDrawRecord>& Shapes);
-/// Shapes recorded for World that are still alive at its current time, oldest first.
+/// Shapes recorded for World that are still alive at its current time, oldest first; drops the rest.
 TArray<FDebugDrawRecord> GetDebugDrawRecords(const UWorld* World);
-/// Forgets every shape recorded for World.
+/// Forgets every shape recorded for World; its sink stays.
 void FlushPersistentDebugLines(const UWorld* World);
+/// Hands every shape recorded for World from now on to Sink (an empty one removes it), until
+/// the world is cleaned up. The sink runs under the recorders' lock, on the thread that drew
+/// (scene proxies draw on the rendering thread), and must not draw.
+void SetDebugDrawSink(const UWorld* World, FDebugDrawSink Sink);

@@ -489,7 +489,9 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
     FHitResult Hit(Start, Start + Delta);
     FVector AppliedDelta = Delta;
     bool bBlocked = false;
-    if (bSweep && HasValidPhysicsState() && BodyInstance.GetPhysicsScene()->ComponentSweep(Hit, this, Delta, NewRotation) && Hit.bBlockingHit)
+    // A non-finite move sweeps nothing; the scene component refuses it.
+    if (bSweep && !Delta.ContainsNaN() && !NewRotation.ContainsNaN() && HasValidPhysicsState() &&
+        BodyInstance.GetPhysicsScene()->ComponentSweep(Hit, this, Delta, NewRotation) && Hit.bBlockingHit)
     {
         const float DeltaSize = Delta.Size();
         Hit.Time = FMath::Max(Hit.Time - SweepPullback / DeltaSize, 0.f);

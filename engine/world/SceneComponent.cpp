@@ -1,5 +1,6 @@
 #include "world/SceneComponent.h"
 
+#include "core/Log.h"
 #include "object/Reflection.h"
 #include "world/Actor.h"
 #include "world/PhysicsVolume.h"
@@ -27,10 +28,40 @@ void USceneComponent::OnRegister()
     UpdateComponentToWorld();
 }
 
+bool USceneComponent::RefuseNonFinite(const FTransform& Transform, const char* What)
+{
+    if (!Transform.ContainsNaN())
+    {
+        return false;
+    }
+    if (!bReportedNonFinite)
+    {
+        bReportedNonFinite = true;
+        const AActor* Owner = GetOwner();
+        Logf(ELogLevel::Warning, "%s.%s: refused a non-finite %s (reported once)", Owner ? *Owner->GetName() : "(no actor)", *GetName(), What);
+    }
+    return true;
+}
+
 void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags Flags, ETeleportType Teleport)
 {
-    const FTransform Relative = GetRelativeTransform();
-    ComponentToWorld = AttachParent ? Relative * AttachParent->GetComponentTransform() : Relative;
+    FTransform NewWorld = AttachParent ? GetRelativeTransform() * AttachParent->GetComponentTransform() : GetRelativeTransform();
+    if (RefuseNonFinite(NewWorld, "relative transform"))
+    {
+        // Non-finite relative values take their defaults; finite ones that still overflow all do.
+        RelativeLocation = RelativeLocation.ContainsNaN() ? FVector::ZeroVector : RelativeLocation;
+        RelativeRotation = RelativeRotation.ContainsNaN() ? FRotator::ZeroRotator : RelativeRotation;
+        RelativeScale3D = RelativeScale3D.ContainsNaN() ? FVector::OneVector : RelativeScale3D;
+        NewWorld = AttachParent ? GetRelativeTransform() * AttachParent->GetComponentTransform() : GetRelativeTransform();
+        if (NewWorld.ContainsNaN())
+        {
+            RelativeLocation = FVector::ZeroVector;
+            RelativeRotation = FRotator::ZeroRotator;
+            RelativeScale3D = FVector::OneVector;
+            NewWorld = AttachParent ? AttachParent->GetComponentTransform() : FTransform::Identity;
+        }
+    }
+    ComponentToWorld = NewWorld;
     OnUpdateTransform(Flags, Teleport);
     for (USceneComponent* Child : AttachChildren)
     {
@@ -42,6 +73,10 @@ void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETelepo
 
 void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport)
 {
+    if (RefuseNonFinite(NewWorld, "world transform"))
+    {
+        return;
+    }
     // A move of an unattached component that keeps its rotation and scale changes the location
     // alone; the stored rotation needs no round trip through its angles.
     if (!AttachParent && NewWorld.GetRotation() == ComponentToWorld.GetRotation() && NewWorld.GetScale3D() == ComponentToWorld.GetScale3D())
@@ -56,6 +91,10 @@ void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETel
         return;
     }
     const FTransform Relative = AttachParent ? NewWorld.GetRelativeTransform(AttachParent->GetComponentTransform()) : NewWorld;
+    if (RefuseNonFinite(Relative, "world transform"))
+    {
+        return;
+    }
     RelativeLocation = Relative.GetLocation();
     RelativeRotation = Relative.Rotator();
     RelativeScale3D = Relative.GetScale3D();
@@ -95,12 +134,20 @@ void USceneComponent::SetRelativeLocationAndRotation(
 
 void USceneComponent::SetRelativeScale3D(const FVector& NewScale3D)
 {
+    if (RefuseNonFinite(FTransform(FQuat::Identity, FVector::ZeroVector, NewScale3D), "scale"))
+    {
+        return;
+    }
     RelativeScale3D = NewScale3D;
     UpdateComponentToWorld();
 }
 
 void USceneComponent::SetRelativeTransform(const FTransform& NewTransform, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
+    if (RefuseNonFinite(NewTransform, "relative transform"))
+    {
+        return;
+    }
     RelativeScale3D = NewTransform.GetScale3D();
     SetRelativeLocationAndRotation(NewTransform.GetLocation(), NewTransform.GetRotation(), bSweep, OutSweepHitResult, Teleport);
 }

@@ -120,9 +120,12 @@ protected:
 
 private:
     void SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport);
+    /// True when Transform holds a NaN or an infinity; says so in the log the first time.
+    bool RefuseNonFinite(const FTransform& Transform, const char* What);
 
     FTransform ComponentToWorld;
     USceneComponent* AttachParent = nullptr;
     FName AttachSocketName;
     TArray<USceneComponent*> AttachChildren;
+    bool bReportedNonFinite = false; // a non-finite transform was refused and logged
 };
