@@ -1,7 +1,7 @@
 #pragma once
 
-// The game's player pawn: a point that carries a turret barrel. Content derives its player
-// pawn class from it and sets the barrel's ammunition, rates and placement.
+// A pawn that carries a turret barrel, so that a player's pawn can fire: content derives its
+// player pawn class from it and sets the barrel's ammunition, rates and placement.
 
 #include "world/Pawn.h"
 
