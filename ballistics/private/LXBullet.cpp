@@ -267,7 +267,8 @@ void ALXBullet::OnNetPredictedImpact_Implementation(
 
 void ALXBullet::OnTrace(FVector StartLocation, FVector EndLocation)
 {
-    CallImplementableEvent<void(FVector, FVector)>(this, "OnTrace", StartLocation, EndLocation);
+    static const FScriptEvent Event("OnTrace");
+    CallImplementableEvent<void(FVector, FVector)>(this, Event, StartLocation, EndLocation);
 }
 
 void ALXBullet::OnTrajectoryUpdateReceived(FVector Location, FVector OldVelocity, FVector NewVelocity)

@@ -178,40 +178,47 @@ public:
     // ---- Events (content may override the native ones) ----
     bool CollisionFilter(const FHitResult& HitResult) const
     {
-        return CallNativeEvent(this, "CollisionFilter", &ALXBullet::CollisionFilter_Implementation, HitResult);
+        static const FScriptEvent Event("CollisionFilter");
+        return CallNativeEvent(this, Event, &ALXBullet::CollisionFilter_Implementation, HitResult);
     }
     float GetAirDensity(UWorld* World, FVector Location) const
     {
-        return CallNativeEvent(this, "GetAirDensity", &ALXBullet::GetAirDensity_Implementation, World, Location);
+        static const FScriptEvent Event("GetAirDensity");
+        return CallNativeEvent(this, Event, &ALXBullet::GetAirDensity_Implementation, World, Location);
     }
     float GetSpeedOfSound(UWorld* World, FVector Location) const
     {
-        return CallNativeEvent(this, "GetSpeedOfSound", &ALXBullet::GetSpeedOfSound_Implementation, World, Location);
+        static const FScriptEvent Event("GetSpeedOfSound");
+        return CallNativeEvent(this, Event, &ALXBullet::GetSpeedOfSound_Implementation, World, Location);
     }
     FVector GetWind(UWorld* World, FVector Location) const
     {
-        return CallNativeEvent(this, "GetWind", &ALXBullet::GetWind_Implementation, World, Location);
+        static const FScriptEvent Event("GetWind");
+        return CallNativeEvent(this, Event, &ALXBullet::GetWind_Implementation, World, Location);
     }
     /// The velocity after DeltaTime s of gravity and drag from PreviousVelocity at Location.
     FVector UpdateVelocity(UWorld* World, FVector Location, FVector PreviousVelocity, float DeltaTime) const
     {
-        return CallNativeEvent(this, "UpdateVelocity", &ALXBullet::UpdateVelocity_Implementation, World, Location, PreviousVelocity, DeltaTime);
+        static const FScriptEvent Event("UpdateVelocity");
+        return CallNativeEvent(this, Event, &ALXBullet::UpdateVelocity_Implementation, World, Location, PreviousVelocity, DeltaTime);
     }
     /// Raised with authority for each resolved hit.
     void OnImpact(bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal, FVector ExitLocation,
         FVector ExitVelocity, FVector Impulse, float PenetrationDepth, AActor* Actor, USceneComponent* Component, FName BoneName,
         UPhysicalMaterial* PhysMaterial, FHitResult HitResult)
     {
-        CallNativeEvent(this, "OnImpact", &ALXBullet::OnImpact_Implementation, Ricochet, PassedThrough, Location, IncomingVelocity, Normal,
-            ExitLocation, ExitVelocity, Impulse, PenetrationDepth, Actor, Component, BoneName, PhysMaterial, HitResult);
+        static const FScriptEvent Event("OnImpact");
+        CallNativeEvent(this, Event, &ALXBullet::OnImpact_Implementation, Ricochet, PassedThrough, Location, IncomingVelocity, Normal, ExitLocation,
+            ExitVelocity, Impulse, PenetrationDepth, Actor, Component, BoneName, PhysMaterial, HitResult);
     }
     /// Raised without authority for each resolved hit.
     void OnNetPredictedImpact(bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal, FVector ExitLocation,
         FVector ExitVelocity, FVector Impulse, float PenetrationDepth, AActor* Actor, USceneComponent* Component, FName BoneName,
         UPhysicalMaterial* PhysMaterial, FHitResult HitResult)
     {
-        CallNativeEvent(this, "OnNetPredictedImpact", &ALXBullet::OnNetPredictedImpact_Implementation, Ricochet, PassedThrough, Location,
-            IncomingVelocity, Normal, ExitLocation, ExitVelocity, Impulse, PenetrationDepth, Actor, Component, BoneName, PhysMaterial, HitResult);
+        static const FScriptEvent Event("OnNetPredictedImpact");
+        CallNativeEvent(this, Event, &ALXBullet::OnNetPredictedImpact_Implementation, Ricochet, PassedThrough, Location, IncomingVelocity, Normal,
+            ExitLocation, ExitVelocity, Impulse, PenetrationDepth, Actor, Component, BoneName, PhysMaterial, HitResult);
     }
     /// Raised for each segment without a hit.
     void OnTrace(FVector StartLocation, FVector EndLocation);

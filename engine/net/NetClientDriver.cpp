@@ -823,6 +823,11 @@ void FNetClientDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
         DropRemoteCall(Target, Function, "its parameters are larger than one message");
         return;
     }
+    if (Writer.GetNumNonFinite() > 0)
+    {
+        DropRemoteCall(Target, Function, "a parameter is NaN or infinite");
+        return;
+    }
     const ENetLane Lane = Function->HasAnyFunctionFlags(FUNC_NetReliable) ? ENetLane::Reliable : ENetLane::Unreliable;
     Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{*GUID, Lane, std::move(Writer.GetMutableBytes())});
 }

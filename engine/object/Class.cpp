@@ -196,7 +196,20 @@ UFunction& UClass::AddFunction(std::unique_ptr<UFunction> Function)
     OwnFunctions.push_back(std::move(Function));
     FunctionsByName.emplace(Added->GetFName(), Added);
     FunctionLookups.erase(Added->GetFName());
+    ScriptEventLookups.clear();
     return *Added;
+}
+
+UFunction* UClass::LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const
+{
+    check(EventIndex >= 0);
+    const size_t Slot = static_cast<size_t>(EventIndex);
+    if (Slot >= ScriptEventLookups.size())
+    {
+        ScriptEventLookups.resize(Slot + 1);
+    }
+    ScriptEventLookups[Slot] = {true, FindFunctionByName(EventName)};
+    return ScriptEventLookups[Slot].second;
 }
 
 const std::vector<FProperty*>& UClass::GetReferenceProperties() const

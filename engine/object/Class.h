@@ -244,6 +244,16 @@ public:
     /// Own functions in registration order.
     const std::vector<std::unique_ptr<UFunction>>& GetOwnFunctions() const { return OwnFunctions; }
     UFunction& AddFunction(std::unique_ptr<UFunction> Function);
+    /// FindFunctionByName for a script event, found by the event's number instead of hashing its name.
+    UFunction* FindScriptEventFunction(int32 EventIndex, const FName& EventName) const
+    {
+        const size_t Slot = static_cast<size_t>(EventIndex);
+        if (Slot < ScriptEventLookups.size() && ScriptEventLookups[Slot].first)
+        {
+            return ScriptEventLookups[Slot].second;
+        }
+        return LookUpScriptEventFunction(EventIndex, EventName);
+    }
 
     /// Properties that can hold object references, parents' included; visited by collection.
     const std::vector<FProperty*>& GetReferenceProperties() const;
@@ -252,12 +262,15 @@ public:
     static UClass* FindClass(const FName& ClassName);
 
 private:
+    UFunction* LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const;
+
     EClassFlags ClassFlags;
     FConstructor Constructor;
     mutable UObject* DefaultObject = nullptr;
     std::vector<std::unique_ptr<UFunction>> OwnFunctions;
     std::unordered_map<FName, UFunction*> FunctionsByName;
-    mutable std::unordered_map<FName, UFunction*> FunctionLookups; // FindFunctionByName's answers, parents' included
+    mutable std::unordered_map<FName, UFunction*> FunctionLookups;       // FindFunctionByName's answers, parents' included
+    mutable std::vector<std::pair<bool, UFunction*>> ScriptEventLookups; // the same by event number: known, answer
     mutable std::vector<FProperty*> ReferenceProperties;
     mutable bool bReferencePropertiesBuilt = false;
     std::unique_ptr<FContentDefaults> ContentDefaults;

@@ -85,6 +85,8 @@ public:
         (*ScriptEvents)[EventName] = std::move(Handler);
     }
     void UnbindScriptEvent(const FName& EventName);
+    /// Whether any content override is bound on this object.
+    bool HasScriptEventBindings() const { return ScriptEvents && !ScriptEvents->empty(); }
     /// The content override bound for EventName with signature Sig, or null.
     template <typename Sig>
     const std::function<Sig>* FindScriptEvent(const FName& EventName) const

@@ -346,27 +346,34 @@ bool ImportClassJson(UClass* BaseClass, const nlohmann::json& Json, UClass*& Out
     return true;
 }
 
-FName ScriptEventName(const char* Name)
+namespace
 {
-    static std::unordered_map<const char*, FName> Cache;
+int32 ScriptEventIndexOf(const FName& Name)
+{
+    static std::unordered_map<FName, int32> Indices;
+    return Indices.emplace(Name, static_cast<int32>(Indices.size())).first->second;
+}
+} // namespace
+
+FScriptEvent::FScriptEvent(const char* InName) : Name(InName), Index(ScriptEventIndexOf(Name)) {}
+
+const FScriptEvent& ScriptEventOf(const char* Name)
+{
+    static std::unordered_map<const char*, FScriptEvent> Cache;
     auto Found = Cache.find(Name);
     if (Found == Cache.end())
     {
-        Found = Cache.emplace(Name, FName(Name)).first;
+        Found = Cache.emplace(Name, FScriptEvent(Name)).first;
     }
     return Found->second;
 }
 
+FName ScriptEventName(const char* Name)
+{
+    return ScriptEventOf(Name).GetName();
+}
+
 bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName)
 {
-    const UFunction* Function = Object->FindFunction(EventName);
-    if (!Function)
-    {
-        return true;
-    }
-    if (Function->HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly) && !Object->HasScriptAuthority())
-    {
-        return false;
-    }
-    return !(Function->HasAnyFunctionFlags(FUNC_BlueprintCosmetic) && Object->IsOnDedicatedServer());
+    return ScriptEventFlagsLetRun(Object, Object->FindFunction(EventName));
 }

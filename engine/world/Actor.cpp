@@ -130,7 +130,13 @@ bool AActor::SetActorLocation(const FVector& NewLocation, bool bSweep, FHitResul
 
 bool AActor::SetActorRotation(const FRotator& NewRotation, ETeleportType Teleport)
 {
-    return SetActorRotation(NewRotation.Quaternion(), Teleport);
+    if (!RootComponent)
+    {
+        return false;
+    }
+    // The root keeps the angles as given; a move without a sweep is never blocked.
+    RootComponent->SetWorldRotation(NewRotation, false, nullptr, Teleport);
+    return true;
 }
 
 bool AActor::SetActorRotation(const FQuat& NewRotation, ETeleportType Teleport)

@@ -71,18 +71,42 @@ void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags Flags, ETelep
 
 void USceneComponent::OnUpdateTransform(EUpdateTransformFlags /*Flags*/, ETeleportType /*Teleport*/) {}
 
+FQuat USceneComponent::RotatorToQuat(const FRotator& Rotator) const
+{
+    if (!(Rotator == CachedRotator))
+    {
+        CachedRotator = Rotator;
+        CachedQuat = Rotator.Quaternion();
+    }
+    return CachedQuat;
+}
+
+FRotator USceneComponent::QuatToRotator(const FQuat& Quat) const
+{
+    if (!(Quat == CachedQuat))
+    {
+        CachedQuat = Quat;
+        CachedRotator = Quat.Rotator();
+    }
+    return CachedRotator;
+}
+
 void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport)
 {
     if (RefuseNonFinite(NewWorld, "world transform"))
     {
         return;
     }
-    // A move of an unattached component that keeps its rotation and scale changes the location
-    // alone; the stored rotation needs no round trip through its angles.
-    if (!AttachParent && NewWorld.GetRotation() == ComponentToWorld.GetRotation() && NewWorld.GetScale3D() == ComponentToWorld.GetScale3D())
+    // An unattached component that keeps its scale takes the new world transform as it is: the
+    // rotation is converted to angles once (only when it changes), not back again.
+    if (!AttachParent && NewWorld.GetScale3D() == ComponentToWorld.GetScale3D())
     {
         RelativeLocation = NewWorld.GetLocation();
-        ComponentToWorld.SetLocation(RelativeLocation);
+        if (NewWorld.GetRotation() != ComponentToWorld.GetRotation())
+        {
+            RelativeRotation = QuatToRotator(NewWorld.GetRotation());
+        }
+        ComponentToWorld = NewWorld;
         OnUpdateTransform(EUpdateTransformFlags::None, Teleport);
         for (USceneComponent* Child : AttachChildren)
         {
@@ -96,7 +120,7 @@ void USceneComponent::SetWorldTransformInternal(const FTransform& NewWorld, ETel
         return;
     }
     RelativeLocation = Relative.GetLocation();
-    RelativeRotation = Relative.Rotator();
+    RelativeRotation = QuatToRotator(Relative.GetRotation());
     RelativeScale3D = Relative.GetScale3D();
     UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
@@ -116,12 +140,12 @@ bool USceneComponent::MoveComponent(const FVector& Delta, const FQuat& NewRotati
 
 void USceneComponent::SetRelativeLocation(const FVector& NewLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeLocationAndRotation(NewLocation, RelativeRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    SetRelativeLocationAndRotation(NewLocation, RotatorToQuat(RelativeRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetRelativeRotation(const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeLocationAndRotation(RelativeLocation, NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    SetRelativeLocationAndRotation(RelativeLocation, RotatorToQuat(NewRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetRelativeLocationAndRotation(
@@ -159,7 +183,7 @@ void USceneComponent::SetWorldLocation(const FVector& NewLocation, bool bSweep, 
 
 void USceneComponent::SetWorldRotation(const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetWorldRotation(NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
+    SetWorldRotation(RotatorToQuat(NewRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetWorldRotation(const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)

@@ -33,7 +33,7 @@ public:
     FVector GetRelativeLocation() const { return RelativeLocation; }  // cm
     FRotator GetRelativeRotation() const { return RelativeRotation; } // degrees
     FVector GetRelativeScale3D() const { return RelativeScale3D; }
-    FTransform GetRelativeTransform() const { return FTransform(RelativeRotation, RelativeLocation, RelativeScale3D); }
+    FTransform GetRelativeTransform() const { return FTransform(RotatorToQuat(RelativeRotation), RelativeLocation, RelativeScale3D); }
     void SetRelativeLocation(
         const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetRelativeRotation(
@@ -122,6 +122,13 @@ private:
     void SetWorldTransformInternal(const FTransform& NewWorld, ETeleportType Teleport);
     /// True when Transform holds a NaN or an infinity; says so in the log the first time.
     bool RefuseNonFinite(const FTransform& Transform, const char* What);
+    /// Conversions that remember their last pair, so that angles set on the component come
+    /// back as given and are not converted again.
+    FQuat RotatorToQuat(const FRotator& Rotator) const;
+    FRotator QuatToRotator(const FQuat& Quat) const;
+
+    mutable FRotator CachedRotator = FRotator::ZeroRotator; // degrees, the last pair converted
+    mutable FQuat CachedQuat = FQuat::Identity;
 
     FTransform ComponentToWorld;
     USceneComponent* AttachParent = nullptr;

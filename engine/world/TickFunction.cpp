@@ -92,13 +92,22 @@ void FActorComponentTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickTy
 void FTickTaskManager::Add(FTickFunction& Function)
 {
     Function.RegistrationOrder = NextRegistrationOrder++;
+    Function.RegisteredSlot = Registered.size();
     Registered.push_back(&Function);
 }
 
 void FTickTaskManager::Remove(FTickFunction& Function)
 {
-    std::erase(Registered, &Function);
-    std::replace(FrameList.begin(), FrameList.end(), &Function, static_cast<FTickFunction*>(nullptr));
+    // Both lists keep their order: the slot is cleared, not erased.
+    if (Function.RegisteredSlot < Registered.size() && Registered[Function.RegisteredSlot] == &Function)
+    {
+        Registered[Function.RegisteredSlot] = nullptr;
+        ++Removed;
+    }
+    if (Function.FrameSlot < FrameList.size() && FrameList[Function.FrameSlot] == &Function)
+    {
+        FrameList[Function.FrameSlot] = nullptr;
+    }
 }
 
 void FTickTaskManager::Visit(FTickFunction* Function, uint64 FrameNumber)
@@ -124,6 +133,15 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
 {
     FrameList.clear();
     FrameDelta.clear();
+    if (Removed > 0)
+    {
+        std::erase(Registered, nullptr);
+        for (size_t Slot = 0; Slot < Registered.size(); ++Slot)
+        {
+            Registered[Slot]->RegisteredSlot = Slot;
+        }
+        Removed = 0;
+    }
     // Registration order is the tie-break everywhere, so the order is the same every run.
     std::vector<FTickFunction*> Candidates;
     for (FTickFunction* Function : Registered)
@@ -155,8 +173,10 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     }
     std::stable_sort(
         FrameList.begin(), FrameList.end(), [](const FTickFunction* A, const FTickFunction* B) { return A->ActualGroup < B->ActualGroup; });
-    for (FTickFunction* Function : FrameList)
+    for (size_t Slot = 0; Slot < FrameList.size(); ++Slot)
     {
+        FTickFunction* Function = FrameList[Slot];
+        Function->FrameSlot = Slot;
         FrameDelta.push_back(Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds);
         Function->AccumulatedTime = 0.f;
     }

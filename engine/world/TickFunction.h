@@ -5,6 +5,7 @@
 #include "core/CoreTypes.h"
 #include "world/EngineTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 class UObject;
@@ -47,6 +48,8 @@ private:
     bool bEnabled = false;
     uint64 EnabledFrame = 0; // world frame during which it was last enabled or registered
     uint64 RegistrationOrder = 0;
+    size_t RegisteredSlot = 0; // index in the manager's registered list
+    size_t FrameSlot = 0;      // index in the manager's frame list, where it is in it
     float TimeUntilTick = 0.f; // s, for TickInterval
     std::vector<FTickFunction*> Prerequisites;
     std::vector<FTickFunction*> Dependents;
@@ -81,12 +84,13 @@ public:
     void RunTickGroup(ETickingGroup Group, ELevelTick TickType);
     /// Clears the frame's list.
     void EndFrame();
-    int32 NumRegistered() const { return static_cast<int32>(Registered.size()); }
+    int32 NumRegistered() const { return static_cast<int32>(Registered.size() - Removed); }
 
 private:
     void Visit(FTickFunction* Function, uint64 FrameNumber);
 
-    std::vector<FTickFunction*> Registered;
+    std::vector<FTickFunction*> Registered; // in registration order; a removed function leaves a null until the next frame
+    size_t Removed = 0;                     // nulls in Registered
     std::vector<FTickFunction*> FrameList;
     std::vector<float> FrameDelta;
     uint64 NextRegistrationOrder = 1;

@@ -197,6 +197,39 @@ TEST(ScriptEventTest, AuthorityOnlyNeedsAuthorityAndCosmeticSkipsDedicatedServer
     EXPECT_EQ(Log, (std::vector<std::string>{"Probe:ServerOnly", "Probe:Cosmetic"}));
 }
 
+TEST(ScriptEventTest, AnEventObjectDispatchesAsItsNameDoes)
+{
+    std::vector<std::string> Log;
+    FTestWorld World;
+    ATestActor* Actor = World.Spawn<ATestActor>(FVector::ZeroVector, FRotator::ZeroRotator, [] {
+        FActorSpawnParameters Params;
+        Params.Name = FName("Probe");
+        return Params;
+    }());
+    ATestActor* Child = World.Spawn<ATestActorChild>();
+    Actor->Log = &Log;
+    const FScriptEvent OnHit("OnHit");
+    const FScriptEvent ServerOnly("ServerOnly");
+    EXPECT_EQ(OnHit.GetIndex(), FScriptEvent("OnHit").GetIndex());
+    EXPECT_NE(OnHit.GetIndex(), ServerOnly.GetIndex());
+
+    // Defaults per class, then an override bound after the first calls, then unbound again.
+    EXPECT_EQ(CallNativeEvent(Actor, OnHit, &ATestActor::OnHit_Implementation, 5), 10);
+    EXPECT_EQ(CallNativeEvent(Child, OnHit, &ATestActor::OnHit_Implementation, 5), 6);
+    Actor->BindScriptEvent<int32(int32)>(FName("OnHit"), [](int32 Damage) { return Damage * 3; });
+    EXPECT_EQ(CallNativeEvent(Actor, OnHit, &ATestActor::OnHit_Implementation, 5), 15);
+    EXPECT_EQ(Actor->OnHit(5), 15);
+    Actor->UnbindScriptEvent(FName("OnHit"));
+    EXPECT_EQ(CallNativeEvent(Actor, OnHit, &ATestActor::OnHit_Implementation, 5), 10);
+
+    // With nothing bound, the flags still decide whether the default runs.
+    Actor->SetRole(ROLE_SimulatedProxy);
+    CallNativeEvent(Actor, ServerOnly, &ATestActor::ServerOnly_Implementation);
+    Actor->SetRole(ROLE_Authority);
+    CallNativeEvent(Actor, ServerOnly, &ATestActor::ServerOnly_Implementation);
+    EXPECT_EQ(Log, (std::vector<std::string>{"Probe:ServerOnly"}));
+}
+
 namespace
 {
 struct FListener

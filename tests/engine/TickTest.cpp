@@ -124,3 +124,47 @@ TEST(TickTest, ComponentsInitialiseAndBeginPlayWithTheirActor)
     Actor->FinishSpawning(FTransform::Identity);
     EXPECT_EQ(Log, (std::vector<std::string>{"Part:Initialize", "Host:BeginPlay", "Part:BeginPlay"}));
 }
+
+TEST(TickTest, RemovalDuringAFrameSkipsTheFunctionAndKeepsTheOthersInOrder)
+{
+    std::vector<std::string> Log;
+    FTestWorld World;
+    FLoggingTick Ticks[4];
+    const char* TickNames[] = {"a", "b", "c", "d"};
+    for (int32 Index = 0; Index < 4; ++Index)
+    {
+        Ticks[Index].bCanEverTick = true;
+        Ticks[Index].Log = &Log;
+        Ticks[Index].Name = TickNames[Index];
+        Ticks[Index].RegisterTickFunction(World.Get());
+    }
+    FLoggingTick& A = Ticks[0];
+    FLoggingTick& B = Ticks[1];
+    FLoggingTick& C = Ticks[2];
+    FLoggingTick& D = Ticks[3];
+    int32 Frame = 0;
+    A.OnTick = [&] {
+        if (Frame == 0)
+        {
+            C.UnRegisterTickFunction();
+            B.UnRegisterTickFunction(); // registered again at once: last in order, from next frame
+            B.RegisterTickFunction(World.Get());
+        }
+        else if (Frame == 1)
+        {
+            D.UnRegisterTickFunction();
+        }
+    };
+    World.Tick();
+    EXPECT_EQ(Log, (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(World->GetTickTaskManager().NumRegistered(), 3);
+    Log.clear();
+    Frame = 1;
+    World.Tick();
+    EXPECT_EQ(Log, (std::vector<std::string>{"a", "b"})); // d, now before b, is removed before its turn
+    Log.clear();
+    Frame = 2;
+    World.Tick();
+    EXPECT_EQ(Log, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(World->GetTickTaskManager().NumRegistered(), 2);
+}

@@ -229,6 +229,31 @@ TEST(ActorTest, AttachedComponentsAndActorsFollowTheirParent)
     EXPECT_TRUE(Child->GetActorLocation().Equals(FVector(50.f, 0.f, 10.f), 1e-3f));
 }
 
+TEST(ActorTest, AnUnattachedRootKeepsTheRotationAsGiven)
+{
+    FTestWorld World;
+    ATestActor* Actor = World.Spawn<ATestActor>(FVector(10.f, 0.f, 0.f));
+    ATestActor* Child = World.Spawn<ATestActor>(FVector(10.f, 50.f, 0.f));
+    Child->AttachToActor(Actor, FAttachmentTransformRules::KeepWorldTransform);
+    const USceneComponent* Root = Actor->GetRootComponent();
+
+    // Angles come back exactly as set (yaw 270 is not turned into -90), with their quaternion.
+    const FRotator Angles(10.f, 270.f, 30.f);
+    Actor->SetActorRotation(Angles);
+    EXPECT_EQ(Root->GetRelativeRotation(), Angles);
+    EXPECT_EQ(Actor->GetActorQuat(), Angles.Quaternion());
+
+    // A quaternion comes back exactly as set, with its angles.
+    const FQuat Turn = FRotator(0.f, 90.f, 0.f).Quaternion();
+    Actor->SetActorRotation(Turn);
+    EXPECT_EQ(Actor->GetActorQuat(), Turn);
+    EXPECT_EQ(Root->GetRelativeRotation(), Turn.Rotator());
+    // A move keeps the rotation; the child's offset (0, 50, 0) has turned to (-50, 0, 0).
+    Actor->SetActorLocation(FVector(20.f, 0.f, 0.f));
+    EXPECT_EQ(Actor->GetActorQuat(), Turn);
+    EXPECT_TRUE(Child->GetActorLocation().Equals(FVector(-30.f, 0.f, 0.f), 1e-3f)) << Child->GetActorLocation().ToString().ToStdString();
+}
+
 TEST(ActorTest, BoundsCoverRegisteredPrimitivesAndCanSkipNonColliding)
 {
     FTestWorld World;
