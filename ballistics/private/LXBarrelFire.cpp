@@ -15,6 +15,19 @@ bool IsBurstMode(EFireMode Mode)
 {
     return Mode == EFireMode::FM_Burst || Mode == EFireMode::FM_InterBurst;
 }
+
+/// Whether Actor's owner chain reaches a player controller of this machine.
+bool IsOwnedByLocalPlayer(const AActor* Actor)
+{
+    for (int32 Depth = 0; Actor && Depth < AActor::MaxOwnerChain; ++Depth, Actor = Actor->GetOwner())
+    {
+        if (const APlayerController* Controller = Cast<APlayerController>(Actor))
+        {
+            return Controller->IsLocalController();
+        }
+    }
+    return false;
+}
 } // namespace
 
 void ULXBarrel::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
@@ -49,8 +62,13 @@ void ULXBarrel::UpdateAim(float DeltaTime)
     const AActor* OwnerActor = GetOwner();
     if (OwnerActor && OwnerActor->GetRemoteRole() == ROLE_Authority)
     {
-        // A client's copy: stream the aim while the trigger is held. The timer keeps running
-        // while idle, so the first update after a pause goes out at once.
+        // A client's copy: its owner streams the aim while the trigger is held; other clients'
+        // copies send nothing the server would take. The timer keeps running while idle, so
+        // the first update after a pause goes out at once.
+        if (!IsOwnedByLocalPlayer(OwnerActor))
+        {
+            return;
+        }
         ClientAimTimer += DeltaTime;
         const float Interval = 1.f / ClientAimUpdateFrequency;
         if (ClientAimTimer >= Interval && Shooting)

@@ -1,6 +1,7 @@
 #include "LXBarrel.h"
 #include "LXBullet.h"
 #include "LXMaterialResponseMap.h"
+#include "TurretPawn.h"
 #include "object/ModuleManager.h"
 
 namespace
@@ -15,6 +16,6 @@ public:
 };
 
 const FModuleRegistration GLorvexModule("Lorvex", "/Script/Lorvex", [] { return std::make_unique<FLorvexModule>(); },
-    {&ALXBullet::StaticClass, &ULXMaterialResponseMap::StaticClass, &ULXBarrel::StaticClass}, {&FLXMaterialResponseMapEntry::StaticStruct},
-    {&StaticEnum<ELXAtmosphereType>, &StaticEnum<EPenTraceType>, &StaticEnum<EFireMode>});
+    {&ALXBullet::StaticClass, &ULXMaterialResponseMap::StaticClass, &ULXBarrel::StaticClass, &ATurretPawn::StaticClass},
+    {&FLXMaterialResponseMapEntry::StaticStruct}, {&StaticEnum<ELXAtmosphereType>, &StaticEnum<EPenTraceType>, &StaticEnum<EFireMode>});
 } // namespace

@@ -123,7 +123,9 @@ TEST(BarrelClientAim, AClientSendsAtMostItsUpdateRateAndOncePerLongFrame)
     for (const FCase& Case : {FCase{1.f / 120.f, 240, 59, 61}, FCase{1.f / 60.f, 120, 59, 61}, FCase{0.1f, 20, 20, 20}})
     {
         FBarrelRig Rig;
-        // This world plays a client's copy of a server's gun; its calls run here and are counted.
+        // This world plays a client's copy of a server's gun, owned by its local player; its
+        // calls run here and are counted.
+        Rig.Gun->SetOwner(Rig.World->SpawnActor<APlayerController>(APlayerController::StaticClass(), FVector::ZeroVector, FRotator::ZeroRotator));
         Rig.Gun->SetRole(ROLE_SimulatedProxy);
         Rig.Gun->SetRemoteRoleForBackwardsCompat(ROLE_Authority);
         Rig.Barrel->ClientSideAim = true;
@@ -141,6 +143,14 @@ TEST(BarrelClientAim, AClientSendsAtMostItsUpdateRateAndOncePerLongFrame)
         Rig.Tick(0.001f);
         EXPECT_EQ(Rig.Barrel->ClientAimsReceived, Before + 1);
     }
+    // Another client's copy sends nothing.
+    FBarrelRig Rig;
+    Rig.Gun->SetRole(ROLE_SimulatedProxy);
+    Rig.Gun->SetRemoteRoleForBackwardsCompat(ROLE_Authority);
+    Rig.Barrel->ClientSideAim = true;
+    Rig.Barrel->Shooting = true;
+    Rig.Tick(0.1f, 10);
+    EXPECT_EQ(Rig.Barrel->ClientAimsReceived, 0);
 }
 
 TEST_P(BarrelNet, OwningClientsRequestsReachTheServer)
