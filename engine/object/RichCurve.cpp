@@ -54,7 +54,7 @@ float FRichCurve::Eval(float InTime) const
     {
         return 0.f;
     }
-    if (InTime <= Keys[0].Time)
+    if (!(InTime > Keys[0].Time)) // also a NaN time
     {
         return Keys[0].Value;
     }
@@ -66,10 +66,24 @@ float FRichCurve::Eval(float InTime) const
     const FRichCurveKey* Begin = Keys.GetData();
     const FRichCurveKey* Next = std::upper_bound(
         Begin, Begin + Keys.Num(), InTime, [](float Time, const FRichCurveKey& Key) { return Time < Key.Time; });
+    // Keys written straight into the array (through reflection) may be out of order or NaN;
+    // the segment found must still lie inside it.
+    if (Next == Begin)
+    {
+        return Keys[0].Value;
+    }
+    if (Next == Begin + Keys.Num())
+    {
+        return Keys.Last().Value;
+    }
     const FRichCurveKey& A = *(Next - 1);
     const FRichCurveKey& B = *Next;
     const float Span = B.Time - A.Time;
     const float Alpha = (InTime - A.Time) / Span;
+    if (!(Alpha >= 0.f && Alpha <= 1.f)) // only keys out of order or not finite get here
+    {
+        return A.Value;
+    }
     switch (A.InterpMode.GetValue())
     {
     case RCIM_Constant:

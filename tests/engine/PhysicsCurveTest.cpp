@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(CurveFloatTest, EmptyCurveReturnsZero)
 {
     UCurveFloat* Curve = NewObject<UCurveFloat>();
@@ -54,4 +57,24 @@ TEST(CurveFloatTest, SingleKeyIsConstantAndEqualTimesStepAtTheLaterKey)
     Curve.AddKey(1.f, 9.f);
     Curve.AddKey(2.f, 11.f);
     EXPECT_FLOAT_EQ(Curve.Eval(1.5f), 10.f); // from the later of the two keys at 1
+}
+
+TEST(CurveFloatTest, KeysWrittenOutOfOrderOrNaNStayInsideTheCurve)
+{
+    // Reflection writes the key array as given, without the sorting AddKey does.
+    FRichCurve Curve;
+    Curve.AddKey(0.f, 1.f);
+    Curve.AddKey(1.f, 2.f);
+    Curve.AddKey(2.f, 3.f);
+    Curve.Keys[2].Time = std::numeric_limits<float>::quiet_NaN(); // the search runs off the end
+    EXPECT_FLOAT_EQ(Curve.Eval(1.5f), 3.f);
+    Curve.Keys[2].Time = 2.f;
+    Curve.Keys[1].Time = -5.f; // 0, -5, 2
+    EXPECT_TRUE(std::isfinite(Curve.Eval(1.f)));
+    Curve.Keys[1].Time = std::numeric_limits<float>::quiet_NaN();
+    for (const float Time : {0.5f, 1.f, 1.5f})
+    {
+        EXPECT_TRUE(std::isfinite(Curve.Eval(Time))) << Time;
+    }
+    EXPECT_FLOAT_EQ(Curve.Eval(std::numeric_limits<float>::quiet_NaN()), 1.f); // a NaN time reads the first key
 }
