@@ -3,7 +3,8 @@
 // meets them alike; the clients' frames run in the same frame of the process, untimed. The
 // server's time holds its delivery, its world's tick, its flush to every client and the one
 // collection of the process frame. Prints the median server / standalone ratio (target: at
-// most 1.5) and the bytes the server sent per client per second of game time.
+// most 1.5) and the bytes the server sent per client per second of game time. A second run
+// lets each world's tick collect on its own, to show what one collection per frame saves.
 
 #include "FrameLoop.h"
 #include "NetWorld.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -99,6 +101,8 @@ void BM_PlayServerAgainstStandalone(benchmark::State& State)
         Session.ClientFrames();
     }
     const int64 BytesBefore = Session.Machines[0]->GetDriver()->GetStats().BytesSent;
+    // 1: one collection per frame of the process; 0: each world's tick collects, as before.
+    const bool bOneCollection = State.range(0) != 0;
     FInTurn InTurn;
     int64 Frames = 0;
     for (auto _ : State)
@@ -108,7 +112,11 @@ void BM_PlayServerAgainstStandalone(benchmark::State& State)
             [&] {
                 std::chrono::steady_clock::time_point Start;
                 {
-                    const UWorld::FProcessFrame ProcessFrame;
+                    std::optional<UWorld::FProcessFrame> ProcessFrame;
+                    if (bOneCollection)
+                    {
+                        ProcessFrame.emplace();
+                    }
                     Start = std::chrono::steady_clock::now();
                     FFrameLoop::TickWorld(Server, FrameSeconds);
                     ServerTime = std::chrono::steady_clock::now() - Start;
@@ -125,13 +133,13 @@ void BM_PlayServerAgainstStandalone(benchmark::State& State)
     const double BytesPerClientSecond = Frames > 0 ? Bytes / NumClients / (static_cast<double>(Frames) * FrameSeconds) : 0.0;
     State.counters["server_us"] = InTurn.MedianSecond() * 1e6;
     State.counters["standalone_us"] = InTurn.MedianFirst() * 1e6;
-    std::printf("\nplay --clients %d on the demo level, %d frames: median server frame %.1f us, median standalone frame %.1f us; "
+    std::printf("\nplay --clients %d on the demo level, %s, %d frames: median server frame %.1f us, median standalone frame %.1f us; "
                 "server / standalone: median of the frames' ratios %.2f, ratio of the medians %.2f (target: at most 1.5); "
                 "%.0f bytes per client per second\n",
-        NumClients, InTurn.Num(), InTurn.MedianSecond() * 1e6, InTurn.MedianFirst() * 1e6, InTurn.MedianRatio(),
-        InTurn.MedianSecond() / InTurn.MedianFirst(), BytesPerClientSecond);
+        NumClients, bOneCollection ? "one collection per process frame" : "a collection per world tick", InTurn.Num(), InTurn.MedianSecond() * 1e6,
+        InTurn.MedianFirst() * 1e6, InTurn.MedianRatio(), InTurn.MedianSecond() / InTurn.MedianFirst(), BytesPerClientSecond);
 }
-BENCHMARK(BM_PlayServerAgainstStandalone)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_PlayServerAgainstStandalone)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 } // namespace
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include "object/Class.h"
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/Pawn.h"
 #include "world/PlayerController.h"
 #include "world/SceneComponent.h"
 #include "world/World.h"
@@ -252,6 +253,14 @@ bool FNetClientDriver::ClientReadBlock(FNetReader& Reader, UObject* Object, cons
         if (Reader.IsError() || !ClientReadHandle(Reader, Object, Layout, GUID, static_cast<int32>(Handle), bApply))
         {
             return false;
+        }
+    }
+    if (bApply && !Reader.IsError())
+    {
+        // A pawn's copy tells its controller's copy, as possession does on the server.
+        if (APawn* Pawn = Cast<APawn>(Object))
+        {
+            Pawn->OnRep_Controller();
         }
     }
     return !Reader.IsError();
@@ -821,6 +830,11 @@ void FNetClientDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
     if (Writer.Num() > NetMaxMessageSize)
     {
         DropRemoteCall(Target, Function, "its parameters are larger than one message");
+        return;
+    }
+    if (Writer.GetNumNonFinite() > 0)
+    {
+        DropRemoteCall(Target, Function, "a parameter is NaN or infinite");
         return;
     }
     const ENetLane Lane = Function->HasAnyFunctionFlags(FUNC_NetReliable) ? ENetLane::Reliable : ENetLane::Unreliable;

@@ -718,7 +718,15 @@ void FNetServerDriver::OpenChannel(FNetConnection& Connection, FNetworkObjectInf
     Writer.WriteClass(Actor->GetClass());
     Writer.WriteByte(static_cast<uint8>(GetRoleFor(Actor, Connection)));
     const int32 TransformStart = Writer.Num();
+    const int32 NonFinite = Writer.GetNumNonFinite();
     WriteTransform(Writer, Actor->GetActorTransform(), WorldOrigin(Actor));
+    if (Writer.GetNumNonFinite() != NonFinite)
+    {
+        // The copy spawns at the origin; the movement follows once it is finite.
+        Writer.Truncate(TransformStart);
+        WriteTransform(Writer, FTransform::Identity, FVector::ZeroVector);
+        RefuseNonFiniteValue(Info, 0, nullptr);
+    }
     // The spawn transform stands for the movement and the header role for the role.
     Channel.GetShadow(0, RepHandle_Movement).Assign(Writer.GetData() + TransformStart, Writer.Num() - TransformStart);
     const uint8 Role = static_cast<uint8>(GetRoleFor(Actor, Connection));
@@ -784,9 +792,18 @@ int32 FNetServerDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connectio
         const int32 Start = Writer.Num();
         Writer.WriteUInt(static_cast<uint64>(Handle));
         const int32 ValueStart = Writer.Num();
+        const int32 NonFinite = Writer.GetNumNonFinite();
         Map.bDeferred = false;
         WriteHandle(Writer, Connection, Object, Rep, Handle);
         const int32 ValueNum = Writer.Num() - ValueStart;
+        if (Writer.GetNumNonFinite() != NonFinite)
+        {
+            // NaN or infinity never goes out: the peer keeps the last finite value.
+            Writer.Truncate(Start);
+            RemoveHandle(Channel.DeferredHandles, SubIndex, Handle);
+            RefuseNonFiniteValue(Info, SubIndex, Rep);
+            continue;
+        }
         if (Connection.ReliablePackets.GetMessageSize() > NetMaxMessageSize - MessageReserve)
         {
             // Too large for the message: the property stays as the peer last had it.
@@ -825,6 +842,20 @@ int32 FNetServerDriver::WriteBlock(FNetWriter& Writer, FNetConnection& Connectio
     Bytes.insert(Bytes.begin() + CountAt + 1, CountBytes.GetBytes().begin() + 1, CountBytes.GetBytes().end());
     Writer.SetObjectMap(PreviousMap);
     return Count;
+}
+
+void FNetServerDriver::RefuseNonFiniteValue(FNetworkObjectInfo& Info, int32 SubIndex, const FRepProperty* Rep)
+{
+    if (Info.NonFiniteObjects.Contains(SubIndex))
+    {
+        return;
+    }
+    Info.NonFiniteObjects.Add(SubIndex);
+    ++Stats.NonFiniteValues;
+    const AActor* Actor = Info.Actor.Get();
+    const FString Where = SubIndex == 0 ? FString() : FString(".") + Info.Subobjects[SubIndex - 1].Name.ToString();
+    NetLogf(ENetLogLevel::Warning, "%s%s: %s is NaN or infinite and is not replicated; further such values of it are not logged",
+        Actor ? *Actor->GetName() : "?", *Where, Rep ? *Rep->Property->GetName() : "its transform");
 }
 
 void FNetServerDriver::RefuseOversizedValue(FNetworkObjectInfo& Info, int32 SubIndex, int32 Handle, const FRepProperty* Rep, int32 Bytes)
@@ -1092,6 +1123,11 @@ void FNetServerDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
         {
             DropRemoteCall(Target, Function, "its parameters are larger than one message");
             continue;
+        }
+        if (Writer.GetNumNonFinite() > 0)
+        {
+            DropRemoteCall(Target, Function, "a parameter is NaN or infinite");
+            return;
         }
         Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{Info->GUID, Lane, std::move(Writer.GetMutableBytes())});
     }

@@ -67,6 +67,8 @@ private:
     void WriteObjectDelta(
         FNetConnection& Connection, FNetworkObjectInfo& Info, FActorChannel& Channel, int32 SubIndex, const TArray<int32>& Handles, EBlockKind Kind);
     void EndDeltaBatch(FNetConnection& Connection);
+    /// Logs and counts, once per object, a value that is NaN or infinite or holds one.
+    void RefuseNonFiniteValue(FNetworkObjectInfo& Info, int32 SubIndex, const FRepProperty* Rep);
     /// Logs and counts, once per property of an actor, a value too large for one message.
     void RefuseOversizedValue(FNetworkObjectInfo& Info, int32 SubIndex, int32 Handle, const FRepProperty* Rep, int32 Bytes);
     void WriteCloses(FNetConnection& Connection);

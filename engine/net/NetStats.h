@@ -19,5 +19,6 @@ struct FNetDriverStats
     int64 ValidationFailures = 0; // server calls whose validation refused them
     int64 ClosedConnections = 0;  // connections that ended, for any reason
     int64 OwnerLoops = 0;         // replicated owners refused: they would close an owner loop
+    int64 NonFiniteValues = 0;    // objects whose NaN or infinite replicated values were not sent (once each)
     int64 OversizedValues = 0;    // replicated properties of an actor not sent: larger than one message (once each)
 };

@@ -53,6 +53,7 @@ public:
     const FRepLayout* Layout = nullptr;               // layout of the actor's class
     uint64 OpenVisit = 0;                             // stamp of the dependency walk of opens
     TArray<std::pair<int32, int32>> OversizedHandles; // (SubIndex, handle) refused as too large, logged once
+    TArray<int32> NonFiniteObjects;                   // SubIndex of objects whose NaN or infinity was refused, logged once
 
     /// The channel on the connection in Slot, or null.
     FActorChannel* GetChannel(int32 Slot) const

@@ -4,6 +4,7 @@
 #include "object/Object.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,7 @@ void FNetWriter::WriteUInt16(uint16 Value)
 
 void FNetWriter::WriteFloat(float Value)
 {
+    NumNonFinite += std::isfinite(Value) ? 0 : 1;
     const uint32 Bits = std::bit_cast<uint32>(Value);
     for (int32 Shift = 0; Shift < 32; Shift += 8)
     {
@@ -72,6 +74,7 @@ void FNetWriter::WriteFloat(float Value)
 
 void FNetWriter::WriteDouble(double Value)
 {
+    NumNonFinite += std::isfinite(Value) ? 0 : 1;
     const uint64 Bits = std::bit_cast<uint64>(Value);
     for (int32 Shift = 0; Shift < 64; Shift += 8)
     {

@@ -85,10 +85,13 @@ public:
     void Truncate(int32 Count) { Bytes.resize(static_cast<size_t>(Count)); }
     /// Drops everything written.
     void Reset() { Bytes.clear(); }
+    /// Floats and doubles written so far that were NaN or infinite (they are written as they are).
+    int32 GetNumNonFinite() const { return NumNonFinite; }
 
 private:
     std::vector<uint8> Bytes;
     const INetObjectMap* Map = nullptr;
+    int32 NumNonFinite = 0;
 };
 
 class FNetReader

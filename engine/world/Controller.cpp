@@ -6,6 +6,7 @@
 UClass* AController::StaticClass()
 {
     static UClass* Class = DefineClass<AController>("/Script/Engine", "Controller", CLASS_None, [](TClassBuilder<AController>& B) {
+        B.Property("Pawn", &AController::Pawn, Reflect::ReadOnly);
         B.Function("Possess", &AController::Possess, Reflect::CallableAuthorityOnly, {"InPawn"});
         B.Function("GetPawn", &AController::GetPawn, Reflect::Pure);
     });
@@ -13,6 +14,14 @@ UClass* AController::StaticClass()
 }
 
 AController::AController() = default;
+
+void AController::SetPawnFromReplication(APawn* InPawn)
+{
+    if (GetLocalRole() != ROLE_Authority)
+    {
+        Pawn = InPawn;
+    }
+}
 
 void AController::Possess(APawn* InPawn)
 {

@@ -18,6 +18,8 @@ public:
     virtual void Possess(APawn* InPawn);
     virtual void UnPossess();
     APawn* GetPawn() const { return Pawn; }
+    /// On a copy without authority: the pawn that names this controller as its own.
+    void SetPawnFromReplication(APawn* InPawn);
     /// Point of view: the pawn's location and rotation, or the controller's own.
     virtual void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const;
     /// Rotation the controller aims with, degrees.

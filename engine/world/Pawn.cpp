@@ -34,7 +34,19 @@ void APawn::SetOwner(AActor* NewOwner)
     Super::SetOwner(NewOwner);
     if (GetLocalRole() != ROLE_Authority && Controller && Controller != GetOwner())
     {
+        if (Controller->GetPawn() == this)
+        {
+            Controller->SetPawnFromReplication(nullptr);
+        }
         Controller = nullptr;
+    }
+}
+
+void APawn::OnRep_Controller()
+{
+    if (GetLocalRole() != ROLE_Authority && IsValid(Controller) && Controller->GetPawn() != this)
+    {
+        Controller->SetPawnFromReplication(this);
     }
 }
 

@@ -22,6 +22,8 @@ public:
     /// On a copy, an owner other than the controller also drops the controller: only the
     /// owner learns it.
     void SetOwner(AActor* NewOwner) override;
+    /// On a copy, after replication wrote Controller: that controller's pawn becomes this one.
+    void OnRep_Controller();
     bool IsPlayerControlled() const;
     bool IsLocallyControlled() const;
     void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;

@@ -181,7 +181,7 @@ TEST_F(BarrelAim, AClearFlightCountsItsStepsByTheSummedTime)
         {
             EXPECT_TRUE(NearVector(P.Trajectory[Index], Start + FVector(0.f, 1000.f * Case.Step * Index, 0.f), 0.05f)) << Index;
         }
-        EXPECT_TRUE(NearVector(P.HitLocation, Start + FVector(0.f, 1000.f * Case.Step * FMath::Max(Case.Steps, 0), 0.f), 0.05f));
+        EXPECT_TRUE(NearVector(P.HitLocation, Start + FVector(0.f, 1000.f * Case.Step * Case.Steps, 0.f), 0.05f));
     }
 
     // Neither a time nor a step that is not a number flies anything.

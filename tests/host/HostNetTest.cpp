@@ -1,6 +1,8 @@
 // Network play through the host: serve and join as two processes over UDP, and play with a
 // server and its clients in one process. net.json holds two replicated actors, Beacon at
-// (100, 200, 300) and Buoy at (-50, 0, 40), and names Diver as the player pawn.
+// (100, 200, 300) and Buoy at (-50, 0, 40), and names Diver as the player pawn. At 1 s a timed
+// call on the server moves Beacon to (0, 0, 777), and one in every client world calls the local
+// pawn, which fails (on standard error) unless the client knows its pawn.
 
 #include "HostProcess.h"
 
@@ -59,9 +61,11 @@ TEST_F(FHostTest, AClientProcessReceivesTheServersActorsAndItsOwnPawn)
     // The client's own, unreplicated part of the level; then the server's actors and its pawn.
     EXPECT_NE(Last.find("ocean (0,0) h="), std::string::npos) << Last;
     EXPECT_NE(Last.find("net client connected copies=4 "), std::string::npos) << Last;
-    EXPECT_NE(Last.find("@(100,200,300)"), std::string::npos) << Last;
+    EXPECT_NE(Last.find("@(0,0,777)"), std::string::npos) << Last; // moved by the server's timed call
+    EXPECT_EQ(Last.find("@(100,200,300)"), std::string::npos) << Last;
     EXPECT_NE(Last.find("@(-50,0,40)"), std::string::npos) << Last;
     EXPECT_EQ(Field(Last, "pawn=").rfind("Diver_", 0), 0u) << Last;
+    EXPECT_EQ(Client.Err.find("call of"), std::string::npos) << Client.Err;
 
     const FHostResult Served = Server.Finish();
     ASSERT_EQ(Served.ExitCode, 0) << Served.Out;
@@ -87,8 +91,9 @@ TEST_F(FHostTest, PlayRunsAServerAndItsClientsEachWithItsOwnPawn)
     for (const std::string* Line : {&First.back(), &Second.back()})
     {
         EXPECT_NE(Line->find("net client connected copies=5 "), std::string::npos) << *Line;
-        EXPECT_NE(Line->find("@(100,200,300)"), std::string::npos) << *Line;
+        EXPECT_NE(Line->find("@(0,0,777)"), std::string::npos) << *Line;
     }
+    EXPECT_EQ(Result.Err.find("call of"), std::string::npos) << Result.Err;
     const std::string FirstPawn = Field(First.back(), "pawn=");
     const std::string SecondPawn = Field(Second.back(), "pawn=");
     ASSERT_NE(FirstPawn.find('#'), std::string::npos) << First.back();

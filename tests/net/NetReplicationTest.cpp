@@ -109,6 +109,8 @@ TEST_P(NetReplicationTest, RolesFollowPossessionAndControllersGoOnlyToTheirClien
     const auto LocalController = [&](int32 Client) { return Session->ClientDriver(Client).GetServerConnection()->GetPlayerController(); };
     EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetController(), LocalController(0));
     EXPECT_TRUE(Session->CopyOf<APawn>(0, Pawn)->IsLocallyControlled());
+    EXPECT_EQ(LocalController(0)->GetPawn(), Session->CopyOf<APawn>(0, Pawn)); // its controller knows its pawn
+    EXPECT_EQ(LocalController(1)->GetPawn(), nullptr);
     EXPECT_EQ(Session->CopyOf<APawn>(1, Pawn)->GetController(), nullptr);
     EXPECT_FALSE(Session->CopyOf<APawn>(1, Pawn)->IsLocallyControlled());
 
@@ -119,6 +121,8 @@ TEST_P(NetReplicationTest, RolesFollowPossessionAndControllersGoOnlyToTheirClien
     EXPECT_EQ(Session->CopyOf<APawn>(1, Pawn)->GetController(), LocalController(1));
     EXPECT_EQ(Session->CopyOf<APawn>(0, Pawn)->GetController(), nullptr); // the old owner's is gone
     EXPECT_FALSE(Session->CopyOf<APawn>(0, Pawn)->IsLocallyControlled());
+    EXPECT_EQ(LocalController(1)->GetPawn(), Session->CopyOf<APawn>(1, Pawn));
+    EXPECT_EQ(LocalController(0)->GetPawn(), nullptr);
 }
 
 TEST_P(NetReplicationTest, ComponentsReplicateUnderTheirActorMatchedByName)

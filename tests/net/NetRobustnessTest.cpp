@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -451,6 +452,42 @@ TEST_P(NetRobustnessTest, AValueLargerThanAMessageIsRefusedOnceAndTheServerGoesO
     EXPECT_TRUE(Owned->ServerNumbers.IsEmpty());
     EXPECT_EQ(Server.GetClientConnections().Num(), 2);
     EXPECT_TRUE(Client.IsConnected());
+}
+
+TEST_P(NetRobustnessTest, NaNAndInfinityNeverGoOutAndAreLoggedOncePerObject)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    const float Infinity = std::numeric_limits<float>::infinity();
+    FNetDriver& Server = Session->ServerDriver();
+    ANetTestActor* Opened = Session->Spawn<ANetTestActor>();
+    Opened->InitialValue = NaN;
+    Opened->Heat = Infinity;
+    Opened->Counter = 12;
+    ASSERT_TRUE(Session->PumpUntil([&] { return Session->CopyOf<ANetTestActor>(0, Opened) != nullptr; }));
+    ANetTestActor* OpenedCopy = Session->CopyOf<ANetTestActor>(0, Opened);
+    EXPECT_EQ(OpenedCopy->CounterAtBeginPlay, 12);
+    EXPECT_EQ(OpenedCopy->InitialValueAtBeginPlay, 0.f);
+    EXPECT_EQ(OpenedCopy->Heat, 0.f);
+    EXPECT_EQ(Server.GetStats().NonFiniteValues, 1); // two values of one object
+
+    for (const float Bad : {NaN, -Infinity})
+    {
+        Owned->Heat = Bad;
+        Owned->Counter += 1;
+        ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Counter == Owned->Counter; }));
+        EXPECT_EQ(OwnedCopy->Heat, 0.f);
+    }
+    EXPECT_EQ(Server.GetStats().NonFiniteValues, 2);
+    Owned->Heat = 2.5f;
+    ASSERT_TRUE(Session->PumpUntil([&] { return OwnedCopy->Heat == 2.5f; }));
+
+    // A call with a NaN parameter is dropped where it is made.
+    const int64 Dropped = Server.GetStats().DroppedRemoteCalls;
+    Owned->MulticastHeat(NaN);
+    EXPECT_EQ(Server.GetStats().DroppedRemoteCalls, Dropped + 1);
+    Owned->MulticastHeat(1.5f);
+    ASSERT_TRUE(Session->PumpUntil([&] { return !OwnedCopy->Heats.IsEmpty(); }));
+    EXPECT_EQ(OwnedCopy->Heats, TArray<float>{1.5f});
 }
 
 TEST_P(NetRobustnessTest, EveryTruncationOfAnOpenIsRefused)

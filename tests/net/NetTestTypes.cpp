@@ -72,6 +72,7 @@ UClass* ANetTestActor::StaticClass()
         B.Property("Friend", &ANetTestActor::Friend, CPF_None);
         B.Property("Kind", &ANetTestActor::Kind, CPF_Replicated);
         B.Property("Unreplicated", &ANetTestActor::Unreplicated, CPF_None);
+        B.Property("Heat", &ANetTestActor::Heat, CPF_None);
         B.Function("ServerSetCounter", &ANetTestActor::ServerSetCounter, ReliableServer | FUNC_NetValidate, {"Value"});
         B.Validation("ServerSetCounter", &ANetTestActor::ServerSetCounter_Validate);
         B.Function("ServerTakeNumbers", &ANetTestActor::ServerTakeNumbers, ReliableServer, {"Values"});
@@ -79,6 +80,7 @@ UClass* ANetTestActor::StaticClass()
         B.Function("MulticastPingUnreliable", &ANetTestActor::MulticastPingUnreliable, FUNC_Net | FUNC_NetMulticast, {"Value"});
         B.Function("ClientNotify", &ANetTestActor::ClientNotify, FUNC_Net | FUNC_NetClient | FUNC_NetReliable, {"Value"});
         B.Function("MulticastMeet", &ANetTestActor::MulticastMeet, ReliableMulticast, {"Other", "Where", "Aim"});
+        B.Function("MulticastHeat", &ANetTestActor::MulticastHeat, ReliableMulticast, {"Value"});
     });
     return Class;
 }
@@ -101,6 +103,7 @@ void ANetTestActor::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLif
     DoRepLifetime(OutLifetimeProps, StaticClass(), "Numbers");
     DoRepLifetime(OutLifetimeProps, StaticClass(), "Mode");
     DoRepLifetime(OutLifetimeProps, StaticClass(), "Friend");
+    DoRepLifetime(OutLifetimeProps, StaticClass(), "Heat");
     // "Kind" replicates through its CPF_Replicated flag.
 }
 
@@ -183,6 +186,16 @@ void ANetTestActor::MulticastMeet_Implementation(AActor* Other, const FVector_Ne
     MetActor = Other;
     MetWhere = Where;
     MetAim = Aim;
+}
+
+void ANetTestActor::MulticastHeat(float Value)
+{
+    CallRemoteFunction(this, "MulticastHeat", &ANetTestActor::MulticastHeat_Implementation, Value);
+}
+
+void ANetTestActor::MulticastHeat_Implementation(float Value)
+{
+    Heats.Add(Value);
 }
 
 UClass* ANetTestMover::StaticClass()

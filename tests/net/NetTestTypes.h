@@ -55,6 +55,7 @@ public:
     ENetTestMode Mode = ENetTestMode::Idle; // replicated
     AActor* Friend = nullptr;               // replicated reference
     TSubclassOf<AActor> Kind;               // replicated class reference
+    float Heat = 0.f;                       // replicated
     int32 Unreplicated = 0;                 // reflected, not replicated
 
     USceneComponent* Root = nullptr;
@@ -76,6 +77,7 @@ public:
     FVector MetWhere;
     FVector MetAim;
     TArray<int32> ServerNumbers;
+    TArray<float> Heats;
 
     void BeginPlay() override;
     void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;
@@ -93,6 +95,8 @@ public:
     void ClientNotify_Implementation(int32 Value);
     void MulticastMeet(AActor* Other, const FVector_NetQuantize& Where, const FVector_NetQuantizeNormal& Aim); // reliable
     void MulticastMeet_Implementation(AActor* Other, const FVector_NetQuantize& Where, const FVector_NetQuantizeNormal& Aim);
+    void MulticastHeat(float Value); // reliable
+    void MulticastHeat_Implementation(float Value);
 };
 
 /// A plain replicated actor whose movement replicates.

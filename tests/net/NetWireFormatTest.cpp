@@ -255,10 +255,10 @@ TEST(NetWireFormatTest, LayoutListsTheEnginePropertiesThenTheClassesThenFlaggedO
     {
         Names.Add(Rep.Property->GetName());
     }
-    EXPECT_EQ(
-        Names, (TArray<FString>{"bHidden", "Owner", "Instigator", "Counter", "InitialValue", "Spot", "Label", "Numbers", "Mode", "Friend", "Kind"}));
+    EXPECT_EQ(Names,
+        (TArray<FString>{"bHidden", "Owner", "Instigator", "Counter", "InitialValue", "Spot", "Label", "Numbers", "Mode", "Friend", "Heat", "Kind"}));
     EXPECT_EQ(Layout.GetProperties()[4].Condition, COND_InitialOnly);
-    EXPECT_EQ(Layout.GetNumHandles(), RepHandle_FirstActorProperty + 11);
+    EXPECT_EQ(Layout.GetNumHandles(), RepHandle_FirstActorProperty + 12);
 
     const FRepLayout& Component = FRepLayout::Get(UNetTestComponent::StaticClass());
     EXPECT_FALSE(Component.IsActor());
