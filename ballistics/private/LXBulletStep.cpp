@@ -87,7 +87,8 @@ void ALXBullet::Tick(float DeltaSeconds)
 
 void ALXBullet::TraceLoop(FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
 {
-    int32 Budget = FMath::Max(MaxTracesPerStep, 1); // at least the one trace; counting down from INT_MIN would overflow
+    // A budget below one traces once, as the loop's first pass does; counting down from it could overflow.
+    int32 Budget = FMath::Max(MaxTracesPerStep, 1);
     do
     {
         Time = TraceStep(Start, PreviousVelocity, Time, Channel);

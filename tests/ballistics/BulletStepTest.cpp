@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace PhysicsTest;
@@ -135,6 +136,20 @@ TEST_F(BulletStep, ReportsOnlyStepsWithHitsAndOneTraceWithoutBudget)
     EXPECT_TRUE(NearVector(Bullet->GetActorLocation(), FVector(29.f, 0.f, 500.f), 1e-2f)) << "at the bounce point, no further trace";
     ASSERT_EQ(Bullet->Impacts.size(), 1u);
     EXPECT_FALSE(Bullet->Impacts[0].bAuthority);
+}
+
+TEST_F(BulletStep, TheLowestBudgetTracesOnceLikeZero)
+{
+    SpawnSolidBox(World.Get(), FVector(40.f, 0.f, 500.f), FVector(10.f, 100.f, 100.f));
+    Bullet->Velocity = FVector(1000.f, 0.f, 0.f);
+    Bullet->RicochetProbability = Bullet->RicochetProbabilityGrazing = 1.f;
+    Bullet->MinPenetration = Bullet->MaxPenetration = 0.f;
+    Bullet->RicochetRestitution = 1.f;
+    Bullet->DespawnVelocity = 0.f;
+    Bullet->MaxTracesPerStep = std::numeric_limits<int32>::min();
+    Bullet->Step(0.1f);
+    EXPECT_TRUE(NearVector(Bullet->GetActorLocation(), FVector(29.f, 0.f, 500.f), 1e-2f)) << "at the bounce point, no further trace";
+    EXPECT_EQ(Bullet->Impacts.size(), 1u);
 }
 
 TEST_F(BulletStep, RetraceFindsWhatMovedIntoTheLastSegment)
