@@ -76,20 +76,22 @@ void WatchBullet(UWorld* World, ALXBullet* Bullet)
     {
         return;
     }
-    Bullet->BindScriptEvent<FImpactSignature>(FName("OnImpact"),
-        [World, Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector In, FVector Normal, FVector ExitLocation, FVector Exit,
-            FVector Impulse, float Depth, AActor* Actor, USceneComponent* Component, FName Bone, UPhysicalMaterial* Material, FHitResult Hit) {
-            ++Counts()[World].Impacts;
-            Bullet->OnImpact_Implementation(
-                Ricochet, PassedThrough, Location, In, Normal, ExitLocation, Exit, Impulse, Depth, Actor, Component, Bone, Material, Hit);
-        });
-    Bullet->BindScriptEvent<FImpactSignature>(FName("OnNetPredictedImpact"),
-        [World, Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector In, FVector Normal, FVector ExitLocation, FVector Exit,
-            FVector Impulse, float Depth, AActor* Actor, USceneComponent* Component, FName Bone, UPhysicalMaterial* Material, FHitResult Hit) {
-            ++Counts()[World].Impacts;
-            Bullet->OnNetPredictedImpact_Implementation(
-                Ricochet, PassedThrough, Location, In, Normal, ExitLocation, Exit, Impulse, Depth, Actor, Component, Bone, Material, Hit);
-        });
+    const auto Count = [World](bool, bool, FVector, FVector, FVector, FVector, FVector, FVector, float, AActor*, USceneComponent*, FName,
+                           UPhysicalMaterial*, FHitResult) { ++Counts()[World].Impacts; };
+    ChainScriptEvent(*Bullet, FName("OnImpact"), std::function<FImpactSignature>(Count),
+        std::function<FImpactSignature>(
+            [Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector In, FVector Normal, FVector ExitLocation, FVector Exit,
+                FVector Impulse, float Depth, AActor* Actor, USceneComponent* Component, FName Bone, UPhysicalMaterial* Material, FHitResult Hit) {
+                Bullet->OnImpact_Implementation(
+                    Ricochet, PassedThrough, Location, In, Normal, ExitLocation, Exit, Impulse, Depth, Actor, Component, Bone, Material, Hit);
+            }));
+    ChainScriptEvent(*Bullet, FName("OnNetPredictedImpact"), std::function<FImpactSignature>(Count),
+        std::function<FImpactSignature>(
+            [Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector In, FVector Normal, FVector ExitLocation, FVector Exit,
+                FVector Impulse, float Depth, AActor* Actor, USceneComponent* Component, FName Bone, UPhysicalMaterial* Material, FHitResult Hit) {
+                Bullet->OnNetPredictedImpact_Implementation(
+                    Ricochet, PassedThrough, Location, In, Normal, ExitLocation, Exit, Impulse, Depth, Actor, Component, Bone, Material, Hit);
+            }));
 }
 
 void Watch(UWorld* World, AActor* Actor)

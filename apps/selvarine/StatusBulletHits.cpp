@@ -67,25 +67,25 @@ void Watch(const UWorld* World, ALXBullet* Bullet)
             CountsByWorld()[World].LastCorrection.erase(Bullet);
         }
     });
-    // The impact events keep running the bullet's native default.
-    Bullet->BindScriptEvent<void(
-        bool, bool, FVector, FVector, FVector, FVector, FVector, FVector, float, AActor*, USceneComponent*, FName, UPhysicalMaterial*, FHitResult)>(
-        FName("OnImpact"), [World, Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal,
-                               FVector ExitLocation, FVector ExitVelocity, FVector Impulse, float PenetrationDepth, AActor* Actor,
-                               USceneComponent* Component, FName BoneName, UPhysicalMaterial* PhysMaterial, FHitResult HitResult) {
-            CountImpact(World, Ricochet, PassedThrough);
+    // The impact events keep running what was bound before, or the bullet's native default.
+    using FImpactSignature = void(
+        bool, bool, FVector, FVector, FVector, FVector, FVector, FVector, float, AActor*, USceneComponent*, FName, UPhysicalMaterial*, FHitResult);
+    const auto Count = [World](bool Ricochet, bool PassedThrough, FVector, FVector, FVector, FVector, FVector, FVector, float, AActor*,
+                           USceneComponent*, FName, UPhysicalMaterial*, FHitResult) { CountImpact(World, Ricochet, PassedThrough); };
+    ChainScriptEvent(*Bullet, FName("OnImpact"), std::function<FImpactSignature>(Count),
+        std::function<FImpactSignature>([Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal,
+                                            FVector ExitLocation, FVector ExitVelocity, FVector Impulse, float PenetrationDepth, AActor* Actor,
+                                            USceneComponent* Component, FName BoneName, UPhysicalMaterial* PhysMaterial, FHitResult HitResult) {
             Bullet->OnImpact_Implementation(Ricochet, PassedThrough, Location, IncomingVelocity, Normal, ExitLocation, ExitVelocity, Impulse,
                 PenetrationDepth, Actor, Component, BoneName, PhysMaterial, HitResult);
-        });
-    Bullet->BindScriptEvent<void(
-        bool, bool, FVector, FVector, FVector, FVector, FVector, FVector, float, AActor*, USceneComponent*, FName, UPhysicalMaterial*, FHitResult)>(
-        FName("OnNetPredictedImpact"), [World, Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal,
-                                           FVector ExitLocation, FVector ExitVelocity, FVector Impulse, float PenetrationDepth, AActor* Actor,
-                                           USceneComponent* Component, FName BoneName, UPhysicalMaterial* PhysMaterial, FHitResult HitResult) {
-            CountImpact(World, Ricochet, PassedThrough);
+        }));
+    ChainScriptEvent(*Bullet, FName("OnNetPredictedImpact"), std::function<FImpactSignature>(Count),
+        std::function<FImpactSignature>([Bullet](bool Ricochet, bool PassedThrough, FVector Location, FVector IncomingVelocity, FVector Normal,
+                                            FVector ExitLocation, FVector ExitVelocity, FVector Impulse, float PenetrationDepth, AActor* Actor,
+                                            USceneComponent* Component, FName BoneName, UPhysicalMaterial* PhysMaterial, FHitResult HitResult) {
             Bullet->OnNetPredictedImpact_Implementation(Ricochet, PassedThrough, Location, IncomingVelocity, Normal, ExitLocation, ExitVelocity,
                 Impulse, PenetrationDepth, Actor, Component, BoneName, PhysMaterial, HitResult);
-        });
+        }));
     // Raised before the copy moves to the server's location. A copy's own step raises it too,
     // from within the world's tick; what the server sent arrives before the tick.
     Bullet->BindScriptEvent<void(FVector, FVector, FVector)>(

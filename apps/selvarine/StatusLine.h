@@ -8,10 +8,26 @@
 //
 // A section returns its text, or an empty string when the world holds nothing of its area.
 
+#include "object/Object.h"
+
 #include <functional>
 #include <string>
 
 class UWorld;
+
+/// Binds Handler to Object's script event EventName so that it runs before whatever was bound
+/// there already (another section's counter), or before Native when nothing was. Sections that
+/// count the same event this way all see it.
+template <typename... Args>
+void ChainScriptEvent(UObject& Object, const FName& EventName, std::function<void(Args...)> Handler, std::function<void(Args...)> Native)
+{
+    const std::function<void(Args...)>* Bound = Object.FindScriptEvent<void(Args...)>(EventName);
+    std::function<void(Args...)> Next = Bound ? *Bound : std::move(Native);
+    Object.BindScriptEvent<void(Args...)>(EventName, [Handler = std::move(Handler), Next = std::move(Next)](Args... Values) {
+        Handler(Values...);
+        Next(Values...);
+    });
+}
 
 class FStatusLine
 {
