@@ -1,5 +1,7 @@
 #include "NetCorrections.h"
 
+#include "LXBullet.h"
+
 #include "net/NetDriver.h"
 #include "object/WeakObjectPtr.h"
 #include "world/Actor.h"
@@ -40,7 +42,9 @@ void FNetCorrections::BeforeDispatch(const FNetDriver& Net)
     Entry.Before.clear();
     for (AActor* Actor : World->GetActors())
     {
-        if (IsValid(Actor) && !Actor->IsHidden() && Actor->GetRootComponent() && Net.GetNetGUID(Actor) != 0)
+        // A bullet's copy flies by itself and is put back in its pool and out again at another
+        // muzzle; its corrections are the shots section's gap, not a move of something shown.
+        if (IsValid(Actor) && !Actor->IsHidden() && Actor->GetRootComponent() && Net.GetNetGUID(Actor) != 0 && !Actor->IsA(ALXBullet::StaticClass()))
         {
             Entry.Before.push_back(FPlace{TWeakObjectPtr<AActor>(Actor), Actor->GetActorLocation()});
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Corrections on a client: how far a frame's delivery from the server moved a copy that was
-// already shown (world space, cm). Movement updates and a bullet's trajectory corrections
-// land this way; a copy that was hidden (a pooled bullet) or new is not counted.
+// already shown (world space, cm). Movement updates land this way; a copy that was hidden or
+// new is not counted, nor a bullet (the shots section measures its copies' gap).
 
 #include <vector>
 
