@@ -817,24 +817,9 @@ void FNetClientDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
     }
     FObjectMap Map(*this, *Connection, FObjectMap::EMode::ClientWrite);
     FNetWriter Writer(&Map);
-    Writer.WriteUInt(*GUID);
-    Writer.WriteUInt(static_cast<uint64>(SubIndex));
-    Writer.WriteUInt(static_cast<uint64>(FunctionId));
-    for (const auto& Param : Function->GetOwnProperties())
+    if (const ECallRefusal Refusal = WriteRemoteCall(Writer, *GUID, SubIndex, FunctionId, Function, Params); Refusal != ECallRefusal::None)
     {
-        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
-        {
-            Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
-        }
-    }
-    if (Writer.Num() > NetMaxMessageSize)
-    {
-        DropRemoteCall(Target, Function, "its parameters are larger than one message");
-        return;
-    }
-    if (Writer.GetNumNonFinite() > 0)
-    {
-        DropRemoteCall(Target, Function, "a parameter is NaN or infinite");
+        DropRemoteCall(Target, Function, Refusal);
         return;
     }
     const ENetLane Lane = Function->HasAnyFunctionFlags(FUNC_NetReliable) ? ENetLane::Reliable : ENetLane::Unreliable;

@@ -265,6 +265,33 @@ void FNetDriver::DropRemoteCall(const UObject* Target, const UFunction* Function
     }
 }
 
+FNetDriver::ECallRefusal FNetDriver::WriteRemoteCall(
+    FNetWriter& Writer, uint32 GUID, int32 SubIndex, int32 FunctionId, const UFunction* Function, const void* Params)
+{
+    Writer.WriteUInt(GUID);
+    Writer.WriteUInt(static_cast<uint64>(SubIndex));
+    Writer.WriteUInt(static_cast<uint64>(FunctionId));
+    for (const auto& Param : Function->GetOwnProperties())
+    {
+        if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+        {
+            Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
+        }
+    }
+    if (Writer.Num() > NetMaxMessageSize)
+    {
+        return ECallRefusal::TooLarge;
+    }
+    return Writer.GetNumNonFinite() > 0 ? ECallRefusal::NonFinite : ECallRefusal::None;
+}
+
+void FNetDriver::DropRemoteCall(const UObject* Target, const UFunction* Function, ECallRefusal Refusal)
+{
+    check(Refusal != ECallRefusal::None);
+    DropRemoteCall(
+        Target, Function, Refusal == ECallRefusal::TooLarge ? "its parameters are larger than one message" : "a parameter is NaN or infinite");
+}
+
 void FNetDriver::CloseConnection(FNetConnection& /*Connection*/)
 {
     checkf(false, "only a server closes client connections");

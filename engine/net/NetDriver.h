@@ -157,6 +157,19 @@ protected:
     // Shared by both sides.
     void SendPackets(FNetConnection& Connection);
     void CountReadError(ENetReadError Error);
+    /// Why a written remote call cannot be sent.
+    enum class ECallRefusal : uint8
+    {
+        None,
+        TooLarge,  // larger than one message
+        NonFinite, // a parameter holds NaN or infinity
+    };
+    /// Writes a remote call's message: the target's GUID and subobject index, the function's id
+    /// and its parameters from Params.
+    static ECallRefusal WriteRemoteCall(
+        FNetWriter& Writer, uint32 GUID, int32 SubIndex, int32 FunctionId, const UFunction* Function, const void* Params);
+    /// Counts and logs a call that WriteRemoteCall refused.
+    void DropRemoteCall(const UObject* Target, const UFunction* Function, ECallRefusal Refusal);
     /// Reads a remote call's parameters, which must fill the rest of the message; counts a failure.
     bool ReadRemoteCallParameters(FNetReader& Reader, FFunctionParams& Params);
     /// Logs dropped input with printf rules, up to a limit per driver.

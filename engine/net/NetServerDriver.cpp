@@ -1109,24 +1109,14 @@ void FNetServerDriver::QueueRemoteCall(UObject* Target, AActor* Actor, const UFu
         }
         FObjectMap Map(*this, *Connection, FObjectMap::EMode::ServerRelevant);
         FNetWriter Writer(&Map);
-        Writer.WriteUInt(Info->GUID);
-        Writer.WriteUInt(static_cast<uint64>(SubIndex));
-        Writer.WriteUInt(static_cast<uint64>(FunctionId));
-        for (const auto& Param : Function->GetOwnProperties())
+        const ECallRefusal Refusal = WriteRemoteCall(Writer, Info->GUID, SubIndex, FunctionId, Function, Params);
+        if (Refusal != ECallRefusal::None)
         {
-            if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+            DropRemoteCall(Target, Function, Refusal);
+            if (Refusal == ECallRefusal::TooLarge)
             {
-                Param->NetSerialize(Writer, Param->ContainerPtrToValuePtr(Params));
+                continue;
             }
-        }
-        if (Writer.Num() > NetMaxMessageSize)
-        {
-            DropRemoteCall(Target, Function, "its parameters are larger than one message");
-            continue;
-        }
-        if (Writer.GetNumNonFinite() > 0)
-        {
-            DropRemoteCall(Target, Function, "a parameter is NaN or infinite");
             return;
         }
         Connection->QueuedCalls.Add(FNetConnection::FQueuedCall{Info->GUID, Lane, std::move(Writer.GetMutableBytes())});
