@@ -1,6 +1,7 @@
 // 5,000 bullets in flight with the default settings (so every step re-traces its last
 // segment) through a world of 1,000 static boxes over a ground plane. Prints the cost of one
-// frame of bullet steps, the cost of the bare line traces such a frame makes, and their ratio
+// frame of bullet steps, the cost of the bare line traces such a frame makes (every one the
+// physics scene recorded: clear segments, segments that hit, and exit searches), and their ratio
 // (target: at most 1.5). Also fires pooled bullets in steady state and counts the heap
 // allocations per shot through a hook on operator new (target: none).
 
@@ -8,6 +9,7 @@
 #include "core/math/RandomStream.h"
 #include "object/Reflection.h"
 #include "physics/CollisionQueryParams.h"
+#include "physics/PhysicsScene.h"
 #include "world/BoxComponent.h"
 #include "world/Engine.h"
 #include "world/HitResult.h"
@@ -49,8 +51,7 @@ UWorld* GWorld = nullptr;
 AActor* GShooter = nullptr;
 FRandomStream GRandom(4321);
 std::vector<ALXBullet*> GBullets;
-std::vector<FVector> GSegmentStarts;
-std::vector<FVector> GSegmentEnds;
+TArray<FRecordedLineTrace> GTraces;
 
 void AddBox(const FVector& Location, const FRotator& Rotation, const FVector& Extent)
 {
@@ -119,23 +120,13 @@ void BulletFrame()
     }
 }
 
-/// Runs one frame with the trace event bound, keeping every clear segment the steps traced.
-void RecordSegments()
+/// Runs one frame with the scene's recorder on, keeping every line trace the steps made.
+void RecordTraces()
 {
-    GSegmentStarts.clear();
-    GSegmentEnds.clear();
-    for (ALXBullet* Bullet : GBullets)
-    {
-        Bullet->BindScriptEvent<void(FVector, FVector)>(FName("OnTrace"), [](FVector Start, FVector End) {
-            GSegmentStarts.push_back(Start);
-            GSegmentEnds.push_back(End);
-        });
-    }
+    GTraces.Reset();
+    GWorld->GetPhysicsScene()->SetLineTraceRecorder(&GTraces);
     BulletFrame();
-    for (ALXBullet* Bullet : GBullets)
-    {
-        Bullet->UnbindScriptEvent(FName("OnTrace"));
-    }
+    GWorld->GetPhysicsScene()->SetLineTraceRecorder(nullptr);
     Refill();
 }
 
@@ -154,21 +145,28 @@ void BM_BulletFrame(benchmark::State& State)
 void BM_BareTraces(benchmark::State& State)
 {
     TArray<FHitResult> Hits;
+    FHitResult Hit;
     FCollisionQueryParams Params;
     Params.bReturnPhysicalMaterial = true;
     Params.bReturnFaceIndex = true;
     Params.AddIgnoredActor(GBullets.front());
-    const int32 Count = static_cast<int32>(GSegmentStarts.size());
     for (auto _ : State)
     {
-        for (int32 Index = 0; Index < Count; ++Index)
+        for (const FRecordedLineTrace& Trace : GTraces)
         {
-            GWorld->LineTraceMultiByChannel(Hits, GSegmentStarts[static_cast<size_t>(Index)], GSegmentEnds[static_cast<size_t>(Index)],
-                ECC_WorldStatic, Params, FCollisionResponseParams(ECR_Block));
+            if (Trace.bMulti)
+            {
+                GWorld->LineTraceMultiByChannel(Hits, Trace.Start, Trace.End, Trace.Channel, Params, FCollisionResponseParams(ECR_Block));
+            }
+            else
+            {
+                GWorld->LineTraceSingleByChannel(Hit, Trace.Start, Trace.End, Trace.Channel, Params, FCollisionResponseParams(ECR_Block));
+            }
         }
         benchmark::DoNotOptimize(Hits);
+        benchmark::DoNotOptimize(Hit);
     }
-    State.counters["traces"] = static_cast<double>(Count);
+    State.counters["traces"] = static_cast<double>(GTraces.Num());
 }
 
 void BM_PooledShot(benchmark::State& State)
@@ -226,7 +224,7 @@ int main(int argc, char** argv)
         BulletFrame();
         Refill();
     }
-    RecordSegments();
+    RecordTraces();
 
     benchmark::Initialize(&argc, argv);
     FRunReporter Reporter;
@@ -237,8 +235,8 @@ int main(int argc, char** argv)
     const double Traces = Reporter.Nanoseconds("BM_BareTraces") / 1e6;
     if (Steps > 0.0 && Traces > 0.0)
     {
-        std::printf("one frame of %d bullets through %d boxes: %.2f ms; its %zu bare line traces: %.2f ms; ratio %.3f (target at most 1.5)\n",
-            NumBullets, NumBoxes, Steps, GSegmentStarts.size(), Traces, Steps / Traces);
+        std::printf("one frame of %d bullets through %d boxes: %.2f ms; its %d bare line traces: %.2f ms; ratio %.3f (target at most 1.5)\n",
+            NumBullets, NumBoxes, Steps, GTraces.Num(), Traces, Steps / Traces);
     }
     if (Reporter.Nanoseconds("BM_PooledShot") > 0.0)
     {

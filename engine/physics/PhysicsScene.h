@@ -9,6 +9,7 @@
 #include "core/math/Quat.h"
 #include "core/math/Vector.h"
 #include "physics/CollisionChannel.h"
+#include "physics/RecordedLineTrace.h"
 
 #include <memory>
 
@@ -74,6 +75,8 @@ public:
     bool ComponentSweep(FHitResult& OutHit, const UPrimitiveComponent* Component, const FVector& Delta, const FQuat& Rotation) const;
     /// Components whose shapes overlap Component's and that generate overlap events with it.
     void ComponentOverlaps(const UPrimitiveComponent* Component, TArray<UPrimitiveComponent*>& OutComponents) const;
+    /// From now on appends every LineTraceSingle and LineTraceMulti to Recorder, in call order; null stops.
+    void SetLineTraceRecorder(TArray<FRecordedLineTrace>* Recorder) { LineTraceRecorder = Recorder; }
 
     // ---- Bodies and constraints (engine internals) ----
     void AddBody(FBodyInstance* Body);    // a body whose rigid body exists
@@ -92,6 +95,7 @@ private:
     void WriteBackSimulatedBodies();
 
     UWorld* World = nullptr;
+    TArray<FRecordedLineTrace>* LineTraceRecorder = nullptr;
     std::unique_ptr<btCollisionConfiguration> CollisionConfiguration;
     std::unique_ptr<btCollisionDispatcher> Dispatcher;
     std::unique_ptr<btDbvtBroadphase> Broadphase;

@@ -385,6 +385,10 @@ FQueryFilter MakeChannelFilter(ECollisionChannel Channel, const FCollisionQueryP
 bool FPhysScene::LineTraceSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
     const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
 {
+    if (LineTraceRecorder)
+    {
+        LineTraceRecorder->Add({Start, End, TraceChannel, false});
+    }
     OutHit = FHitResult(Start, End);
     FHitCollector Collector(Start, End, Params, nullptr);
     RunLineTrace(Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams), Collector, *Broadphase);
@@ -395,6 +399,10 @@ bool FPhysScene::LineTraceSingle(FHitResult& OutHit, const FVector& Start, const
 bool FPhysScene::LineTraceMulti(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
     const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams) const
 {
+    if (LineTraceRecorder)
+    {
+        LineTraceRecorder->Add({Start, End, TraceChannel, true});
+    }
     FHitCollector Collector(Start, End, Params, &OutHits);
     RunLineTrace(Start, End, MakeChannelFilter(TraceChannel, Params, ResponseParams), Collector, *Broadphase);
     Collector.FinishMulti();

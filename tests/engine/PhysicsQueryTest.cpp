@@ -6,6 +6,7 @@
 #include "physics/BodySetup.h"
 #include "physics/CollisionQueryParams.h"
 #include "physics/PhysicalMaterial.h"
+#include "physics/PhysicsScene.h"
 #include "physics/StaticMeshBuilder.h"
 #include "world/HitResult.h"
 #include "world/LandscapeHeightfieldCollisionComponent.h"
@@ -181,6 +182,29 @@ TEST(PhysicsTraceTest, ZeroLengthTraceHitsNothing)
         Hit, FVector(10.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(5.f)));
     EXPECT_FALSE(Hit.bBlockingHit);
     EXPECT_FALSE(Hit.Location.ContainsNaN());
+}
+
+TEST(PhysicsTraceTest, ARecorderKeepsEveryLineTraceInCallOrderUntilCleared)
+{
+    FTestWorld World;
+    SpawnSolidBox(World.Get(), FVector(500.f, 0.f, 0.f), FVector(50.f));
+    FPhysScene* Scene = World->GetPhysicsScene();
+    TArray<FRecordedLineTrace> Recorded;
+    Scene->SetLineTraceRecorder(&Recorded);
+    FHitResult Hit;
+    TArray<FHitResult> Hits;
+    World->LineTraceMultiByChannel(Hits, FVector::ZeroVector, FVector(1000.f, 0.f, 0.f), ECC_Visibility); // a hit
+    World->LineTraceSingleByChannel(Hit, FVector(0.f, 300.f, 0.f), FVector(1000.f, 300.f, 0.f), ECC_WorldStatic); // a miss
+    Scene->SetLineTraceRecorder(nullptr);
+    World->LineTraceSingleByChannel(Hit, FVector::ZeroVector, FVector(1000.f, 0.f, 0.f), ECC_Visibility);
+
+    ASSERT_EQ(Recorded.Num(), 2);
+    EXPECT_TRUE(Recorded[0].bMulti);
+    EXPECT_EQ(Recorded[0].Channel, ECC_Visibility);
+    EXPECT_EQ(Recorded[0].End, FVector(1000.f, 0.f, 0.f));
+    EXPECT_FALSE(Recorded[1].bMulti);
+    EXPECT_EQ(Recorded[1].Channel, ECC_WorldStatic);
+    EXPECT_EQ(Recorded[1].Start, FVector(0.f, 300.f, 0.f));
 }
 
 TEST(PhysicsMeshTraceTest, TriangleMeshesAreSingleSidedUnlessDoubleSided)
