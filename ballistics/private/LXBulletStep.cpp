@@ -1,4 +1,5 @@
 #include "LXBullet.h"
+#include "LXTraceQuery.h"
 
 #include "core/Log.h"
 #include "world/GameplayStatics.h"
@@ -85,13 +86,13 @@ void ALXBullet::Tick(float DeltaSeconds)
     }
 }
 
-void ALXBullet::TraceLoop(FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
+void ALXBullet::TraceLoop(FLXTraceQuery& Query, FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
 {
     // A budget below one traces once, as the loop's first pass does; counting down from it could overflow.
     int32 Budget = FMath::Max(MaxTracesPerStep, 1);
     do
     {
-        Time = TraceStep(Start, PreviousVelocity, Time, Channel);
+        Time = TraceStepWith(Query, Start, PreviousVelocity, Time, Channel);
         Start = GetActorLocation();
         PreviousVelocity = Velocity;
         --Budget;
@@ -105,13 +106,16 @@ void ALXBullet::TraceLoop(FVector Start, float Time, FVector PreviousVelocity, E
 
 void ALXBullet::Step(float DeltaTime)
 {
+    // One query serves the step's traces until an outcome or content may have changed it.
+    FLXTraceQueryLease Lease;
+    FLXTraceQuery& Query = Lease.Get();
     bool bTrajectoryChanged = false;
     if (Retrace && bRetracePending)
     {
         // The bullet goes back along its last segment; every outcome of the trace places it, so
         // it is not moved to the segment's start first.
         Velocity = RetraceVelocity;
-        TraceLoop(RetraceStart, RetraceTime, RetracePreviousVelocity, RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(),
+        TraceLoop(Query, RetraceStart, RetraceTime, RetracePreviousVelocity, RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(),
             bTrajectoryChanged);
     }
     bRetracePending = false;
@@ -129,7 +133,7 @@ void ALXBullet::Step(float DeltaTime)
             Deactivate();
             return;
         }
-        TraceLoop(GetActorLocation(), DeltaTime, PreviousVelocity, TraceChannel.GetValue(), bTrajectoryChanged);
+        TraceLoop(Query, GetActorLocation(), DeltaTime, PreviousVelocity, TraceChannel.GetValue(), bTrajectoryChanged);
     }
 
     if (bTrajectoryChanged)

@@ -1,4 +1,5 @@
 #include "LXBullet.h"
+#include "LXTraceQuery.h"
 
 #include "core/math/Color.h"
 #include "physics/CollisionQueryParams.h"
@@ -8,54 +9,12 @@
 #include "world/PrimitiveComponent.h"
 #include "world/World.h"
 
-#include <memory>
 
 namespace
 {
 constexpr float NoExit = 0.999999f;        // an exit share at or above this is no exit
 constexpr float ImpactDebugSize = 10.f;    // pixels
 constexpr float ImpactDebugLifeTime = 5.f; // s
-
-/// Reused query buffers, so a flight's traces allocate nothing once warm. A trace started from
-/// inside an event of another trace gets its own.
-struct FTraceScratch
-{
-    FCollisionQueryParams Params;
-    TArray<FHitResult> Hits;
-    TArray<AActor*> SafeActors;
-    bool bInUse = false;
-};
-FTraceScratch GTraceScratch;
-
-class FScratchLease
-{
-public:
-    FScratchLease() : bShared(!GTraceScratch.bInUse)
-    {
-        if (bShared)
-        {
-            GTraceScratch.bInUse = true;
-        }
-        else
-        {
-            Own = std::make_unique<FTraceScratch>();
-        }
-    }
-    ~FScratchLease()
-    {
-        if (bShared)
-        {
-            GTraceScratch.bInUse = false;
-        }
-    }
-    FScratchLease(const FScratchLease&) = delete;
-    FScratchLease& operator=(const FScratchLease&) = delete;
-    FTraceScratch& Get() { return bShared ? GTraceScratch : *Own; }
-
-private:
-    bool bShared;
-    std::unique_ptr<FTraceScratch> Own;
-};
 
 void AppendAllAttached(AActor* Actor, TArray<AActor*>& Out)
 {
@@ -72,6 +31,33 @@ void AppendAllAttached(AActor* Actor, TArray<AActor*>& Out)
     }
 }
 } // namespace
+
+FLXTraceQuery& FLXTraceQueryLease::Shared()
+{
+    static FLXTraceQuery Query;
+    return Query;
+}
+
+FLXTraceQueryLease::FLXTraceQueryLease() : bShared(!Shared().bInUse)
+{
+    if (bShared)
+    {
+        Shared().bInUse = true;
+    }
+    else
+    {
+        Own = std::make_unique<FLXTraceQuery>();
+    }
+    Get().bStale = true;
+}
+
+FLXTraceQueryLease::~FLXTraceQueryLease()
+{
+    if (bShared)
+    {
+        Shared().bInUse = false;
+    }
+}
 
 TArray<AActor*> ALXBullet::GetAllAttachedActors(AActor* Actor)
 {
@@ -152,14 +138,9 @@ float ALXBullet::ExitTrace(const FVector& EntryPoint, const FVector& DeepPoint, 
     return 1.f - Hit.Time;
 }
 
-float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity, float Time, ECollisionChannel Channel)
+void ALXBullet::BuildTraceQuery(FLXTraceQuery& Query) const
 {
-    UWorld* World = GetWorld();
-    const FVector End = Start + ((PreviousVelocity + Velocity) * 0.5f) * Time;
-
-    FScratchLease Lease;
-    FTraceScratch& Scratch = Lease.Get();
-    FCollisionQueryParams& Params = Scratch.Params;
+    FCollisionQueryParams& Params = Query.Params;
     Params.ClearIgnoredActors();
     Params.bTraceComplex = TraceComplex;
     Params.bReturnPhysicalMaterial = true;
@@ -168,12 +149,29 @@ float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity
     Params.AddIgnoredActors(IgnoredActors);
     if (OwnerSafe)
     {
-        Scratch.SafeActors.Reset();
-        AppendSafeLaunchIgnoredActors(GetOwner(), Scratch.SafeActors);
-        Params.AddIgnoredActors(Scratch.SafeActors);
+        Query.SafeActors.Reset();
+        AppendSafeLaunchIgnoredActors(GetOwner(), Query.SafeActors);
+        Params.AddIgnoredActors(Query.SafeActors);
     }
+    Query.bStale = false;
+}
 
-    TArray<FHitResult>& Hits = Scratch.Hits;
+float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity, float Time, ECollisionChannel Channel)
+{
+    FLXTraceQueryLease Lease;
+    return TraceStepWith(Lease.Get(), Start, PreviousVelocity, Time, Channel);
+}
+
+float ALXBullet::TraceStepWith(FLXTraceQuery& Query, const FVector& Start, const FVector& PreviousVelocity, float Time, ECollisionChannel Channel)
+{
+    UWorld* World = GetWorld();
+    const FVector End = Start + ((PreviousVelocity + Velocity) * 0.5f) * Time;
+    if (Query.bStale)
+    {
+        BuildTraceQuery(Query);
+    }
+    const FCollisionQueryParams& Params = Query.Params;
+    TArray<FHitResult>& Hits = Query.Hits;
     Hits.Reset();
     if (World)
     {
@@ -205,6 +203,8 @@ float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity
             SetActorLocation(End, false, nullptr, ETeleportType::None);
         }
         OnTrace(Start, GetActorLocation());
+        // Content may change what the next trace ignores.
+        Query.bStale = Query.bStale || HasScriptEventBindings();
         if (DebugEnabled)
         {
             const float Alpha = MeanMuzzle != 0.f ? Velocity.Size() * 2.f / MeanMuzzle : 0.f;
@@ -215,6 +215,8 @@ float ALXBullet::TraceStep(const FVector& Start, const FVector& PreviousVelocity
     }
 
     const FHitResult Hit = Hits[Chosen];
+    // The outcome and the impact event can change what the next trace ignores.
+    Query.bStale = true;
     const FVector Incoming = PreviousVelocity + (Velocity - PreviousVelocity) * Hit.Time;
     Velocity = Incoming;
     const float Speed = Incoming.Size();

@@ -25,6 +25,7 @@ class UCurveFloat;
 class UPhysicalMaterial;
 class UPrimitiveComponent;
 class UWorld;
+struct FLXTraceQuery;
 
 /// Air density model of a bullet.
 enum class ELXAtmosphereType : uint8
@@ -262,7 +263,11 @@ private:
     /// Both velocity-change calls share this body.
     void ApplyVelocityChange(const FVector_NetQuantize& NewLocation, const FVector& NewVelocity);
     /// The trace loop of a step: traces until no time is left or the budget is spent.
-    void TraceLoop(FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged);
+    void TraceLoop(FLXTraceQuery& Query, FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged);
+    /// TraceStep with the step's query, built again first when it is stale.
+    float TraceStepWith(FLXTraceQuery& Query, const FVector& Start, const FVector& PreviousVelocity, float Time, ECollisionChannel Channel);
+    /// Fills Query's ignore list and flags from this bullet's settings.
+    void BuildTraceQuery(FLXTraceQuery& Query) const;
     /// Turns the actor along Velocity, keeping its roll.
     void FaceVelocity();
 
