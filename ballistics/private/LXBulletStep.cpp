@@ -6,6 +6,8 @@
 #include "world/SceneComponent.h"
 #include "world/World.h"
 
+#include <cmath>
+
 void ALXBullet::BeginPlay()
 {
     // A copy that arrives from the server carries the state after the server's first step,
@@ -86,7 +88,8 @@ void ALXBullet::Tick(float DeltaSeconds)
     }
 }
 
-void ALXBullet::TraceLoop(FLXTraceQuery& Query, FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
+void ALXBullet::TraceLoop(
+    FLXTraceQuery& Query, FVector Start, float Time, FVector PreviousVelocity, ECollisionChannel Channel, bool& bOutTrajectoryChanged)
 {
     // A budget below one traces once, as the loop's first pass does; counting down from it could overflow.
     int32 Budget = FMath::Max(MaxTracesPerStep, 1);
@@ -115,8 +118,8 @@ void ALXBullet::Step(float DeltaTime)
         // The bullet goes back along its last segment; every outcome of the trace places it, so
         // it is not moved to the segment's start first.
         Velocity = RetraceVelocity;
-        TraceLoop(Query, RetraceStart, RetraceTime, RetracePreviousVelocity, RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(),
-            bTrajectoryChanged);
+        TraceLoop(Query, RetraceStart, RetraceTime, RetracePreviousVelocity,
+            RetraceOnAnotherChannel ? RetraceChannel.GetValue() : TraceChannel.GetValue(), bTrajectoryChanged);
     }
     bRetracePending = false;
 
@@ -167,15 +170,52 @@ void ALXBullet::Step(float DeltaTime)
 void ALXBullet::FaceVelocity()
 {
     // Pitch and yaw of the rotation whose X axis is the velocity; the roll stays.
-    const USceneComponent* Root = GetRootComponent();
-    const float Roll = Root && !Root->GetAttachParent() ? Root->GetRelativeRotation().Roll : GetActorRotation().Roll;
-    FRotator Facing(0.f, 0.f, Roll);
-    if (!Velocity.IsNearlyZero(0.f))
+    USceneComponent* Root = GetRootComponent();
+    if (!Root)
     {
-        Facing.Yaw = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Y, Velocity.X));
-        Facing.Pitch = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Z, FMath::Sqrt(Velocity.X * Velocity.X + Velocity.Y * Velocity.Y)));
+        return;
     }
-    SetActorRotation(Facing, ETeleportType::None);
+    const float Roll = !Root->GetAttachParent() ? Root->GetRelativeRotation().Roll : GetActorRotation().Roll;
+    FRotator Facing(0.f, 0.f, Roll);
+    if (Velocity.IsNearlyZero(0.f))
+    {
+        SetActorRotation(Facing, ETeleportType::None);
+        return;
+    }
+    const float Horizontal = FMath::Sqrt(Velocity.X * Velocity.X + Velocity.Y * Velocity.Y);
+    Facing.Yaw = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Y, Velocity.X));
+    Facing.Pitch = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Z, Horizontal));
+    const float Length = FMath::Sqrt(Horizontal * Horizontal + Velocity.Z * Velocity.Z);
+    // Lengths whose squares lose precision or overflow, straight up or down, and a roll that
+    // would need reducing take the general conversion.
+    if (!(Horizontal > 1.e-10f && Length < 1.e18f) || !(FMath::Abs(Roll) < 360.f))
+    {
+        SetActorRotation(Facing, ETeleportType::None);
+        return;
+    }
+    // The quaternion of Facing from the direction's own cosines and sines, by half angles: yaw in
+    // (-180, 180] and pitch in [-90, 90] have half angles whose cosines are not negative.
+    const float CosYaw = Velocity.X / Horizontal;
+    const float SinYaw = Velocity.Y / Horizontal;
+    float SY = 0.f;
+    float CY = 0.f;
+    if (CosYaw >= 0.f)
+    {
+        CY = FMath::Sqrt((1.f + CosYaw) * 0.5f);
+        SY = SinYaw / (2.f * CY);
+    }
+    else
+    {
+        SY = std::copysign(FMath::Sqrt((1.f - CosYaw) * 0.5f), SinYaw);
+        CY = SinYaw / (2.f * SY);
+    }
+    const float CP = FMath::Sqrt((1.f + Horizontal / Length) * 0.5f);
+    const float SP = (Velocity.Z / Length) / (2.f * CP);
+    float SR = 0.f;
+    float CR = 1.f;
+    FMath::SinCos(&SR, &CR, Roll * (PI / 180.f / 2.f));
+    const FQuat Quat(CR * SP * SY - SR * CP * CY, -CR * SP * CY - SR * CP * SY, CR * CP * SY - SR * SP * CY, CR * CP * CY + SR * SP * SY);
+    Root->SetWorldRotation(Facing, Quat, ETeleportType::None);
 }
 
 void ALXBullet::ApplyWorldOffset(const FVector& InOffset, bool bWorldShift)

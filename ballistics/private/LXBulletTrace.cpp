@@ -9,7 +9,6 @@
 #include "world/PrimitiveComponent.h"
 #include "world/World.h"
 
-
 namespace
 {
 constexpr float NoExit = 0.999999f;        // an exit share at or above this is no exit

@@ -186,6 +186,18 @@ void USceneComponent::SetWorldRotation(const FRotator& NewRotation, bool bSweep,
     SetWorldRotation(RotatorToQuat(NewRotation), bSweep, OutSweepHitResult, Teleport);
 }
 
+void USceneComponent::SetWorldRotation(const FRotator& NewRotation, const FQuat& Quat, ETeleportType Teleport)
+{
+#ifndef NDEBUG
+    const FQuat Expected = NewRotation.Quaternion();
+    checkf(Quat.Equals(Expected, 1.e-4f) || Quat.Equals(FQuat(-Expected.X, -Expected.Y, -Expected.Z, -Expected.W), 1.e-4f),
+        "a quaternion that is not the rotation's");
+#endif
+    CachedRotator = NewRotation;
+    CachedQuat = Quat;
+    SetWorldRotation(Quat, false, nullptr, Teleport);
+}
+
 void USceneComponent::SetWorldRotation(const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     MoveComponent(FVector::ZeroVector, NewRotation, bSweep, OutSweepHitResult, Teleport);

@@ -62,6 +62,9 @@ public:
         const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetWorldRotation(
         const FQuat& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    /// SetWorldRotation(NewRotation) for a caller that already has its quaternion: Quat must be
+    /// NewRotation.Quaternion() to rounding. Saves the conversion on a hot path.
+    void SetWorldRotation(const FRotator& NewRotation, const FQuat& Quat, ETeleportType Teleport = ETeleportType::None);
     void SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false,
         FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetWorldScale3D(const FVector& NewScale);

@@ -213,6 +213,42 @@ TEST_F(BulletStep, SafeTimeRotationAndOriginShift)
     EXPECT_TRUE(NearVector(Bullet->GetActorLocation() - Bullet->RetraceStart, FVector(0.f, 100.f, 100.f), 1e-2f));
 }
 
+TEST_F(BulletStep, TheBulletFacesItsVelocityWithARotationAndQuaternionThatAgree)
+{
+    struct FCase
+    {
+        FVector Velocity;
+        float Roll;  // degrees, set before the step
+        float Yaw;   // degrees, expected
+        float Pitch; // degrees, expected
+    };
+    const float Root2 = FMath::Sqrt(2.f);
+    const FCase Cases[] = {
+        {FVector(1000.f, 0.f, 0.f), 0.f, 0.f, 0.f}, {FVector(0.f, 1000.f, 1000.f), 33.f, 90.f, 45.f},
+        {FVector(-1000.f, 0.f, 0.f), -170.f, 180.f, 0.f}, {FVector(-1000.f, -0.f, 0.f), 0.f, -180.f, 0.f}, // a negative zero
+        {FVector(1000.f, -1000.f, -1000.f * Root2), 12.f, -45.f, -45.f}, {FVector(-3000.f, 4000.f, 0.f), 0.f, 126.869898f, 0.f},
+        {FVector(-1.f, -1.e-4f, 0.f), 90.f, -179.994270f, 0.f}, // nearly backwards
+        {FVector(0.f, 0.f, 500.f), 20.f, 0.f, 90.f},            // straight up
+        {FVector(3000.f, 4000.f, 0.f), 400.f, 53.130102f, 0.f}, // a roll beyond a turn
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "velocity " << *Case.Velocity.ToString() << " roll " << Case.Roll);
+        Bullet->SetActorRotation(FRotator(0.f, 0.f, Case.Roll));
+        Bullet->Velocity = Case.Velocity;
+        Bullet->bRetracePending = false; // the last case's segment would bring its velocity back
+        Bullet->Step(0.f);
+        const FRotator Facing = Bullet->GetActorRotation();
+        EXPECT_NEAR(FRotator::NormalizeAxis(Facing.Yaw - Case.Yaw), 0.f, 1e-3f); // 180 and -180 are one heading
+        EXPECT_NEAR(Facing.Pitch, Case.Pitch, 1e-3f);
+        EXPECT_NEAR(FRotator::NormalizeAxis(Facing.Roll - Case.Roll), 0.f, 1e-3f);
+        const FQuat Quat = Bullet->GetActorQuat();
+        const FQuat Expected = FRotator(Case.Pitch, Case.Yaw, Case.Roll).Quaternion();
+        EXPECT_NEAR(FMath::Abs(Quat.X * Expected.X + Quat.Y * Expected.Y + Quat.Z * Expected.Z + Quat.W * Expected.W), 1.f, 1e-6f);
+        EXPECT_TRUE(NearVector(Bullet->GetActorForwardVector(), Case.Velocity.GetSafeNormal(), 1e-5f));
+    }
+}
+
 TEST_F(BulletStep, ReusedBulletRaisesTheContentBeginPlayAgain)
 {
     int32 ContentBeginPlays = 0;

@@ -193,7 +193,7 @@ TEST(PhysicsTraceTest, ARecorderKeepsEveryLineTraceInCallOrderUntilCleared)
     Scene->SetLineTraceRecorder(&Recorded);
     FHitResult Hit;
     TArray<FHitResult> Hits;
-    World->LineTraceMultiByChannel(Hits, FVector::ZeroVector, FVector(1000.f, 0.f, 0.f), ECC_Visibility); // a hit
+    World->LineTraceMultiByChannel(Hits, FVector::ZeroVector, FVector(1000.f, 0.f, 0.f), ECC_Visibility);         // a hit
     World->LineTraceSingleByChannel(Hit, FVector(0.f, 300.f, 0.f), FVector(1000.f, 300.f, 0.f), ECC_WorldStatic); // a miss
     Scene->SetLineTraceRecorder(nullptr);
     World->LineTraceSingleByChannel(Hit, FVector::ZeroVector, FVector(1000.f, 0.f, 0.f), ECC_Visibility);
