@@ -144,12 +144,14 @@ void BM_BulletFrame(benchmark::State& State)
 
 void BM_BareTraces(benchmark::State& State)
 {
+    // Queries as the bullets make them: multi traces for the flight, single ones for exit searches.
     TArray<FHitResult> Hits;
     FHitResult Hit;
     FCollisionQueryParams Params;
     Params.bReturnPhysicalMaterial = true;
     Params.bReturnFaceIndex = true;
     Params.AddIgnoredActor(GBullets.front());
+    const FCollisionQueryParams ExitParams;
     for (auto _ : State)
     {
         for (const FRecordedLineTrace& Trace : GTraces)
@@ -160,7 +162,8 @@ void BM_BareTraces(benchmark::State& State)
             }
             else
             {
-                GWorld->LineTraceSingleByChannel(Hit, Trace.Start, Trace.End, Trace.Channel, Params, FCollisionResponseParams(ECR_Block));
+                GWorld->LineTraceSingleByChannel(
+                    Hit, Trace.Start, Trace.End, Trace.Channel, ExitParams, FCollisionResponseParams::DefaultResponseParam);
             }
         }
         benchmark::DoNotOptimize(Hits);
