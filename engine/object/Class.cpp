@@ -127,8 +127,8 @@ FFunctionParams::~FFunctionParams()
     ::operator delete(Data, std::align_val_t(static_cast<size_t>(Function.GetParmsAlignment())));
 }
 
-UClass::UClass(FName InName, FString InPackage, UClass* InSuper, EClassFlags InFlags, FConstructor InConstructor)
-    : UStruct(InName, std::move(InPackage)), ClassFlags(InFlags), Constructor(InConstructor)
+UClass::UClass(FName InName, FString InPackage, UClass* InSuper, EClassFlags InFlags, FConstructor InConstructor, int32 InInstanceSize)
+    : UStruct(InName, std::move(InPackage)), ClassFlags(InFlags), Constructor(InConstructor), InstanceSize(InInstanceSize)
 {
     SuperStruct = InSuper;
 }

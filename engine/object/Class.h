@@ -206,7 +206,7 @@ class UClass : public UStruct
 public:
     using FConstructor = UObject* (*)();
 
-    UClass(FName InName, FString InPackage, UClass* InSuper, EClassFlags InFlags, FConstructor InConstructor);
+    UClass(FName InName, FString InPackage, UClass* InSuper, EClassFlags InFlags, FConstructor InConstructor, int32 InInstanceSize);
     ~UClass() override;
 
     UClass* GetSuperClass() const { return static_cast<UClass*>(SuperStruct); }
@@ -224,6 +224,8 @@ public:
     void ForgetDefaultObject() { DefaultObject = nullptr; }
     /// The native constructor instances are built with (a content class shares its parent's).
     FConstructor GetConstructor() const { return Constructor; }
+    /// Bytes of one instance: of the native type it is built as (a content class shares its parent's).
+    int32 GetInstanceSize() const { return InstanceSize; }
 
     /// What a content class sets on its instances, from its class default object: properties
     /// and properties of default subobjects by name, its content ancestors' included.
@@ -266,6 +268,7 @@ private:
 
     EClassFlags ClassFlags;
     FConstructor Constructor;
+    int32 InstanceSize = 0;
     mutable UObject* DefaultObject = nullptr;
     std::vector<std::unique_ptr<UFunction>> OwnFunctions;
     std::unordered_map<FName, UFunction*> FunctionsByName;

@@ -229,7 +229,8 @@ UClass* FDefiner::Define(FDefinition& Definition, std::vector<std::string>& Chai
         Fail(Definition.Index, {"parent"}, "unknown parent class '" + Definition.Parent + "' of class '" + Definition.Name + "'");
         return nullptr;
     }
-    auto* Class = new UClass(FName(Definition.Name.c_str()), FString(ContentPackage), Parent, CLASS_Content, Parent->GetConstructor());
+    auto* Class = new UClass(
+        FName(Definition.Name.c_str()), FString(ContentPackage), Parent, CLASS_Content, Parent->GetConstructor(), Parent->GetInstanceSize());
     AllContentClasses().push_back(Class);
     auto Defaults = std::make_unique<UClass::FContentDefaults>();
     Defaults->Definition = Text;

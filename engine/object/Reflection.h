@@ -266,7 +266,7 @@ UClass* DefineClass(const char* Package, const char* Name, EClassFlags Flags, TD
     {
         Super = T::Super::StaticClass();
     }
-    auto* Class = new UClass(FName(Name), FString(Package), Super, Flags, &ReflectionDetail::ConstructObject<T>);
+    auto* Class = new UClass(FName(Name), FString(Package), Super, Flags, &ReflectionDetail::ConstructObject<T>, static_cast<int32>(sizeof(T)));
     TClassBuilder<T> Builder(*Class);
     Describe(Builder);
     FTypeRegistry::Get().Register(Class);

@@ -549,6 +549,7 @@ void AActor::RegisterActorTickFunctions()
 {
     if (PrimaryActorTick.bCanEverTick)
     {
+        PrimaryActorTick.TargetBytes = GetClass()->GetInstanceSize();
         PrimaryActorTick.RegisterTickFunction(GetWorld());
     }
 }

@@ -2,9 +2,32 @@
 
 #include "world/Actor.h"
 #include "world/ActorComponent.h"
+#include "world/SceneComponent.h"
 #include "world/World.h"
 
 #include <algorithm>
+
+namespace
+{
+// How many functions ahead of the one running the frame asks for memory: first the function
+// object, then its target, then what the target points to. A frame of many actors then waits
+// for their cache misses together instead of one after another.
+constexpr size_t PrefetchFunctionAhead = 16;
+constexpr size_t PrefetchTargetAhead = 8;
+constexpr size_t PrefetchPartsAhead = 4;
+constexpr size_t FunctionPrefetchBytes = 192; // the start of a function object: its vtable pointer and fields
+constexpr size_t MaxTargetPrefetchBytes = 2048;
+constexpr size_t CacheLineBytes = 64;
+
+void PrefetchBytes(const void* Memory, size_t Bytes)
+{
+    const char* Start = static_cast<const char*>(Memory);
+    for (size_t Offset = 0; Offset < Bytes; Offset += CacheLineBytes)
+    {
+        __builtin_prefetch(Start + Offset);
+    }
+}
+} // namespace
 
 FTickFunction::~FTickFunction()
 {
@@ -78,6 +101,22 @@ void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
     if (IsValid(Target))
     {
         Target->TickActor(DeltaTime, TickType, *this);
+    }
+}
+
+void FActorTickFunction::PrefetchTarget() const
+{
+    if (Target)
+    {
+        PrefetchBytes(Target, std::min(static_cast<size_t>(TargetBytes), MaxTargetPrefetchBytes));
+    }
+}
+
+void FActorTickFunction::PrefetchTargetParts() const
+{
+    if (const USceneComponent* Root = Target ? Target->GetRootComponent() : nullptr)
+    {
+        PrefetchBytes(Root, sizeof(USceneComponent));
     }
 }
 
@@ -182,10 +221,28 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     }
 }
 
+void FTickTaskManager::Prefetch(size_t Index) const
+{
+    const size_t Count = FrameList.size();
+    if (Index + PrefetchFunctionAhead < Count && FrameList[Index + PrefetchFunctionAhead])
+    {
+        PrefetchBytes(FrameList[Index + PrefetchFunctionAhead], FunctionPrefetchBytes);
+    }
+    if (Index + PrefetchTargetAhead < Count && FrameList[Index + PrefetchTargetAhead])
+    {
+        FrameList[Index + PrefetchTargetAhead]->PrefetchTarget();
+    }
+    if (Index + PrefetchPartsAhead < Count && FrameList[Index + PrefetchPartsAhead])
+    {
+        FrameList[Index + PrefetchPartsAhead]->PrefetchTargetParts();
+    }
+}
+
 void FTickTaskManager::RunTickGroup(ETickingGroup Group, ELevelTick TickType)
 {
     for (size_t Index = 0; Index < FrameList.size(); ++Index)
     {
+        Prefetch(Index);
         FTickFunction* Function = FrameList[Index];
         if (Function && Function->ActualGroup == Group && Function->bEnabled)
         {

@@ -28,6 +28,12 @@ public:
 
     /// Runs the tick; DeltaTime in s.
     virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) = 0;
+    /// Asks for the memory of what the tick runs on, some functions before it runs. Reads only
+    /// this function's own fields, which were asked for earlier still.
+    virtual void PrefetchTarget() const {}
+    /// Asks for the memory of what the target points to; runs after PrefetchTarget, so it may
+    /// read the target.
+    virtual void PrefetchTargetParts() const {}
 
     /// Adds the function to World's ticking; it first runs in the next frame.
     void RegisterTickFunction(UWorld* World);
@@ -63,7 +69,10 @@ private:
 struct FActorTickFunction final : public FTickFunction
 {
     AActor* Target = nullptr; // actor that ticks
+    int32 TargetBytes = 0;    // size of Target's object, set when the tick is registered
     void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
+    void PrefetchTarget() const override;      // the actor
+    void PrefetchTargetParts() const override; // its root component
 };
 
 struct FActorComponentTickFunction final : public FTickFunction
@@ -88,6 +97,8 @@ public:
 
 private:
     void Visit(FTickFunction* Function, uint64 FrameNumber);
+    /// Asks for the memory of the functions some places after Index in the frame's list.
+    void Prefetch(size_t Index) const;
 
     std::vector<FTickFunction*> Registered; // in registration order; a removed function leaves a null until the next frame
     size_t Removed = 0;                     // nulls in Registered

@@ -83,6 +83,8 @@ TEST_F(FContentTest, AContentClassesDefaultsReachItsDefaultObjectAndEveryInstanc
     ASSERT_NE(Slower, nullptr);
     EXPECT_EQ(Slower->GetSuperClass(), Slow);
     EXPECT_TRUE(Slower->IsChildOf(ATestActor::StaticClass()));
+    EXPECT_EQ(ATestActor::StaticClass()->GetInstanceSize(), static_cast<int32>(sizeof(ATestActor)));
+    EXPECT_EQ(Slower->GetInstanceSize(), static_cast<int32>(sizeof(ATestActor))) << "built as the native parent";
     const ATestActor* Default = Slower->GetDefaultObject<ATestActor>();
     EXPECT_FLOAT_EQ(Default->Speed, 2.f);
     EXPECT_TRUE(Default->bHidden) << "the parent's value";
