@@ -44,29 +44,8 @@ void ALXBullet::BeginPlay()
     Step(FirstStep);
 }
 
-namespace
-{
-/// Asks for every cache line of [Memory, Memory + Size) at once.
-void Prefetch(const void* Memory, size_t Size)
-{
-    constexpr size_t Line = 64;
-    const char* Bytes = static_cast<const char*>(Memory);
-    for (size_t Offset = 0; Offset < Size; Offset += Line)
-    {
-        __builtin_prefetch(Bytes + Offset);
-    }
-}
-} // namespace
-
 void ALXBullet::Tick(float DeltaSeconds)
 {
-    // A step reads most of the bullet and of its root. Asking for their memory together makes
-    // the cache misses of a bullet that other work has pushed out overlap instead of queueing.
-    Prefetch(this, sizeof(ALXBullet));
-    if (const USceneComponent* Root = GetRootComponent())
-    {
-        Prefetch(Root, sizeof(USceneComponent));
-    }
     Super::Tick(DeltaSeconds);
     // Without a positive step length the fixed loop could never end: step once with the frame.
     if (!FixedStep || !(FixedStepSeconds > 0.f))
