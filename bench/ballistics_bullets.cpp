@@ -14,6 +14,7 @@
 #include "world/Engine.h"
 #include "world/HitResult.h"
 #include "world/SceneComponent.h"
+#include "world/TickFunction.h"
 #include "world/World.h"
 
 #include "support/RunReporter.h"
@@ -52,6 +53,7 @@ AActor* GShooter = nullptr;
 FRandomStream GRandom(4321);
 std::vector<ALXBullet*> GBullets;
 TArray<FRecordedLineTrace> GTraces;
+uint64 GTickFrame = 0; // frames the bench's tick manager runs count on from the world's
 
 void AddBox(const FVector& Location, const FRotator& Rotation, const FVector& Extent)
 {
@@ -91,6 +93,8 @@ ALXBullet* Shoot()
 }
 
 /// Keeps NumBullets in flight: a bullet that stopped or left the field is replaced by a new shot.
+/// Every ended flight is let go before any new shot, since a new shot may reuse a pooled bullet
+/// that another entry still names.
 void Refill()
 {
     for (ALXBullet*& Bullet : GBullets)
@@ -105,19 +109,26 @@ void Refill()
         {
             Bullet->Deactivate();
         }
-        Bullet = Shoot();
+        Bullet = nullptr;
+    }
+    for (ALXBullet*& Bullet : GBullets)
+    {
+        // A shot whose immediate first step ended its flight is not in flight: shoot again.
+        for (int32 Try = 0; Try < 100 && !(Bullet && Bullet->IsFlying()); ++Try)
+        {
+            Bullet = Shoot();
+        }
     }
 }
 
+/// One frame of the bullets' ticks, scheduled and run by the world's tick manager as a world
+/// frame runs them (the world's other work, physics among it, is left out).
 void BulletFrame()
 {
-    for (ALXBullet* Bullet : GBullets)
-    {
-        if (Bullet->IsFlying())
-        {
-            Bullet->Tick(Frame);
-        }
-    }
+    FTickTaskManager& Ticks = GWorld->GetTickTaskManager();
+    Ticks.StartFrame(++GTickFrame, Frame);
+    Ticks.RunTickGroup(TG_PrePhysics, LEVELTICK_All);
+    Ticks.EndFrame();
 }
 
 /// Runs one frame with the scene's recorder on, keeping every line trace the steps made.
@@ -220,6 +231,7 @@ int main(int argc, char** argv)
     {
         GWorld->Tick(Frame);
     }
+    GTickFrame = GWorld->GetFrameNumber();
     GBullets.assign(NumBullets, nullptr);
     Refill();
     for (int32 Warm = 0; Warm < 10; ++Warm)
