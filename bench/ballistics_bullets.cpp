@@ -118,6 +118,10 @@ void Refill()
         {
             Bullet = Shoot();
         }
+        if (Bullet && !Bullet->IsFlying())
+        {
+            Bullet = nullptr; // pooled: a later shot may reuse it
+        }
     }
 }
 

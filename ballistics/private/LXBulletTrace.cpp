@@ -200,6 +200,7 @@ float ALXBullet::TraceStepWith(FLXTraceQuery& Query, const FVector& Start, const
         if (GetActorLocation() != End)
         {
             SetActorLocation(End, false, nullptr, ETeleportType::None);
+            Query.bStale = true; // what a move sets off may change what the next trace ignores
         }
         OnTrace(Start, GetActorLocation());
         // Content may change what the next trace ignores.

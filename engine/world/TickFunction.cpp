@@ -6,6 +6,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -19,12 +20,14 @@ constexpr size_t FunctionPrefetchBytes = 192; // the start of a function object:
 constexpr size_t MaxTargetPrefetchBytes = 2048;
 constexpr size_t CacheLineBytes = 64;
 
+/// Asks for every cache line that [Memory, Memory + Bytes) touches.
 void PrefetchBytes(const void* Memory, size_t Bytes)
 {
-    const char* Start = static_cast<const char*>(Memory);
-    for (size_t Offset = 0; Offset < Bytes; Offset += CacheLineBytes)
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(Memory);
+    const uintptr_t End = Start + Bytes;
+    for (uintptr_t Line = Start & ~(uintptr_t{CacheLineBytes} - 1); Line < End; Line += CacheLineBytes)
     {
-        __builtin_prefetch(Start + Offset);
+        __builtin_prefetch(reinterpret_cast<const void*>(Line));
     }
 }
 } // namespace
