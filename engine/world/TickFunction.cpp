@@ -215,27 +215,35 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     }
     std::stable_sort(
         FrameList.begin(), FrameList.end(), [](const FTickFunction* A, const FTickFunction* B) { return A->ActualGroup < B->ActualGroup; });
+    size_t Group = 0;
     for (size_t Slot = 0; Slot < FrameList.size(); ++Slot)
     {
         FTickFunction* Function = FrameList[Slot];
+        while (Group <= Function->ActualGroup)
+        {
+            GroupBegin[Group++] = Slot;
+        }
         Function->FrameSlot = Slot;
         FrameDelta.push_back(Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds);
         Function->AccumulatedTime = 0.f;
     }
+    while (Group < GroupBegin.size())
+    {
+        GroupBegin[Group++] = FrameList.size();
+    }
 }
 
-void FTickTaskManager::Prefetch(size_t Index) const
+void FTickTaskManager::Prefetch(size_t Index, size_t End) const
 {
-    const size_t Count = FrameList.size();
-    if (Index + PrefetchFunctionAhead < Count && FrameList[Index + PrefetchFunctionAhead])
+    if (Index + PrefetchFunctionAhead < End && FrameList[Index + PrefetchFunctionAhead])
     {
         PrefetchBytes(FrameList[Index + PrefetchFunctionAhead], FunctionPrefetchBytes);
     }
-    if (Index + PrefetchTargetAhead < Count && FrameList[Index + PrefetchTargetAhead])
+    if (Index + PrefetchTargetAhead < End && FrameList[Index + PrefetchTargetAhead])
     {
         FrameList[Index + PrefetchTargetAhead]->PrefetchTarget();
     }
-    if (Index + PrefetchPartsAhead < Count && FrameList[Index + PrefetchPartsAhead])
+    if (Index + PrefetchPartsAhead < End && FrameList[Index + PrefetchPartsAhead])
     {
         FrameList[Index + PrefetchPartsAhead]->PrefetchTargetParts();
     }
@@ -243,11 +251,13 @@ void FTickTaskManager::Prefetch(size_t Index) const
 
 void FTickTaskManager::RunTickGroup(ETickingGroup Group, ELevelTick TickType)
 {
-    for (size_t Index = 0; Index < FrameList.size(); ++Index)
+    // Only the group's own range is walked and prefetched: a frame runs every group in turn.
+    const size_t End = GroupBegin[Group + 1];
+    for (size_t Index = GroupBegin[Group]; Index < End; ++Index)
     {
-        Prefetch(Index);
+        Prefetch(Index, End);
         FTickFunction* Function = FrameList[Index];
-        if (Function && Function->ActualGroup == Group && Function->bEnabled)
+        if (Function && Function->bEnabled)
         {
             Function->ExecuteTick(FrameDelta[Index], TickType);
         }
@@ -258,4 +268,5 @@ void FTickTaskManager::EndFrame()
 {
     FrameList.clear();
     FrameDelta.clear();
+    GroupBegin.fill(0);
 }

@@ -5,6 +5,7 @@
 #include "core/CoreTypes.h"
 #include "world/EngineTypes.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -97,12 +98,13 @@ public:
 
 private:
     void Visit(FTickFunction* Function, uint64 FrameNumber);
-    /// Asks for the memory of the functions some places after Index in the frame's list.
-    void Prefetch(size_t Index) const;
+    /// Asks for the memory of the functions some places after Index, up to End, in the frame's list.
+    void Prefetch(size_t Index, size_t End) const;
 
     std::vector<FTickFunction*> Registered; // in registration order; a removed function leaves a null until the next frame
     size_t Removed = 0;                     // nulls in Registered
     std::vector<FTickFunction*> FrameList;
     std::vector<float> FrameDelta;
+    std::array<size_t, TG_MAX + 1> GroupBegin{}; // where each group's functions start in FrameList, which is sorted by group
     uint64 NextRegistrationOrder = 1;
 };
