@@ -168,7 +168,7 @@ void FTickTaskManager::Visit(FTickFunction* Function, uint64 FrameNumber)
             Function->ActualGroup = std::max(Function->ActualGroup, Prerequisite->ActualGroup);
         }
     }
-    FrameList.push_back(Function);
+    Visited.push_back(Function);
 }
 
 void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
@@ -177,17 +177,26 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     FrameDelta.clear();
     if (Removed > 0)
     {
-        std::erase(Registered, nullptr);
-        for (size_t Slot = 0; Slot < Registered.size(); ++Slot)
+        // Only the functions after the first removed one change slots.
+        const auto FirstRemoved = std::find(Registered.begin(), Registered.end(), nullptr);
+        const size_t First = static_cast<size_t>(FirstRemoved - Registered.begin());
+        Registered.erase(std::remove(FirstRemoved, Registered.end(), nullptr), Registered.end());
+        for (size_t Slot = First; Slot < Registered.size(); ++Slot)
         {
             Registered[Slot]->RegisteredSlot = Slot;
         }
         Removed = 0;
     }
     // Registration order is the tie-break everywhere, so the order is the same every run.
-    std::vector<FTickFunction*> Candidates;
-    for (FTickFunction* Function : Registered)
+    Candidates.clear();
+    const size_t NumRegistered = Registered.size();
+    for (size_t Slot = 0; Slot < NumRegistered; ++Slot)
     {
+        if (Slot + PrefetchFunctionAhead < NumRegistered)
+        {
+            PrefetchBytes(Registered[Slot + PrefetchFunctionAhead], FunctionPrefetchBytes);
+        }
+        FTickFunction* Function = Registered[Slot];
         if (!Function->bEnabled || Function->EnabledFrame >= FrameNumber)
         {
             continue;
@@ -209,27 +218,39 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
         Function->EligibleFrame = FrameNumber;
         Candidates.push_back(Function);
     }
+    Visited.clear();
     for (FTickFunction* Function : Candidates)
     {
         Visit(Function, FrameNumber);
     }
-    std::stable_sort(
-        FrameList.begin(), FrameList.end(), [](const FTickFunction* A, const FTickFunction* B) { return A->ActualGroup < B->ActualGroup; });
-    size_t Group = 0;
+    SortByGroup();
+    FrameDelta.resize(FrameList.size());
     for (size_t Slot = 0; Slot < FrameList.size(); ++Slot)
     {
         FTickFunction* Function = FrameList[Slot];
-        while (Group <= Function->ActualGroup)
-        {
-            GroupBegin[Group++] = Slot;
-        }
         Function->FrameSlot = Slot;
-        FrameDelta.push_back(Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds);
+        FrameDelta[Slot] = Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds;
         Function->AccumulatedTime = 0.f;
     }
-    while (Group < GroupBegin.size())
+}
+
+void FTickTaskManager::SortByGroup()
+{
+    // A counting sort: stable, so the visiting order stays the order within a group.
+    GroupBegin.fill(0);
+    for (const FTickFunction* Function : Visited)
     {
-        GroupBegin[Group++] = FrameList.size();
+        ++GroupBegin[Function->ActualGroup + 1];
+    }
+    for (size_t Group = 1; Group < GroupBegin.size(); ++Group)
+    {
+        GroupBegin[Group] += GroupBegin[Group - 1];
+    }
+    std::array<size_t, TG_MAX + 1> Next = GroupBegin;
+    FrameList.resize(Visited.size());
+    for (FTickFunction* Function : Visited)
+    {
+        FrameList[Next[Function->ActualGroup]++] = Function;
     }
 }
 
