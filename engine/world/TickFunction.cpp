@@ -168,7 +168,7 @@ void FTickTaskManager::Visit(FTickFunction* Function, uint64 FrameNumber)
             Function->ActualGroup = std::max(Function->ActualGroup, Prerequisite->ActualGroup);
         }
     }
-    Visited.push_back(Function);
+    Visited.push_back({Function, Function->ActualGroup});
 }
 
 void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
@@ -219,28 +219,24 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
         Candidates.push_back(Function);
     }
     Visited.clear();
-    for (FTickFunction* Function : Candidates)
+    for (size_t Index = 0; Index < Candidates.size(); ++Index)
     {
-        Visit(Function, FrameNumber);
+        if (Index + PrefetchFunctionAhead < Candidates.size())
+        {
+            PrefetchBytes(Candidates[Index + PrefetchFunctionAhead], FunctionPrefetchBytes);
+        }
+        Visit(Candidates[Index], FrameNumber);
     }
-    SortByGroup();
-    FrameDelta.resize(FrameList.size());
-    for (size_t Slot = 0; Slot < FrameList.size(); ++Slot)
-    {
-        FTickFunction* Function = FrameList[Slot];
-        Function->FrameSlot = Slot;
-        FrameDelta[Slot] = Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds;
-        Function->AccumulatedTime = 0.f;
-    }
+    PlaceByGroup(DeltaSeconds);
 }
 
-void FTickTaskManager::SortByGroup()
+void FTickTaskManager::PlaceByGroup(float DeltaSeconds)
 {
     // A counting sort: stable, so the visiting order stays the order within a group.
     GroupBegin.fill(0);
-    for (const FTickFunction* Function : Visited)
+    for (const FVisitedTick& Entry : Visited)
     {
-        ++GroupBegin[Function->ActualGroup + 1];
+        ++GroupBegin[Entry.Group + 1];
     }
     for (size_t Group = 1; Group < GroupBegin.size(); ++Group)
     {
@@ -248,9 +244,19 @@ void FTickTaskManager::SortByGroup()
     }
     std::array<size_t, TG_MAX + 1> Next = GroupBegin;
     FrameList.resize(Visited.size());
-    for (FTickFunction* Function : Visited)
+    FrameDelta.resize(Visited.size());
+    for (size_t Index = 0; Index < Visited.size(); ++Index)
     {
-        FrameList[Next[Function->ActualGroup]++] = Function;
+        if (Index + PrefetchFunctionAhead < Visited.size())
+        {
+            PrefetchBytes(Visited[Index + PrefetchFunctionAhead].Function, FunctionPrefetchBytes);
+        }
+        FTickFunction* Function = Visited[Index].Function;
+        const size_t Slot = Next[Visited[Index].Group]++;
+        FrameList[Slot] = Function;
+        Function->FrameSlot = Slot;
+        FrameDelta[Slot] = Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds;
+        Function->AccumulatedTime = 0.f;
     }
 }
 

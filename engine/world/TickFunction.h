@@ -98,8 +98,8 @@ public:
 
 private:
     void Visit(FTickFunction* Function, uint64 FrameNumber);
-    /// Fills FrameList with Visited sorted by group, and GroupBegin with where each group starts.
-    void SortByGroup();
+    /// Fills FrameList and FrameDelta from Visited sorted by group, and GroupBegin with where each group starts.
+    void PlaceByGroup(float DeltaSeconds);
     /// Asks for the memory of the functions some places after Index, up to End, in the frame's list.
     void Prefetch(size_t Index, size_t End) const;
 
@@ -107,8 +107,13 @@ private:
     size_t Removed = 0;                     // nulls in Registered
     std::vector<FTickFunction*> FrameList;
     std::vector<float> FrameDelta;
-    std::vector<FTickFunction*> Candidates;      // scratch for StartFrame: the functions due this frame
-    std::vector<FTickFunction*> Visited;         // scratch for StartFrame: Candidates after their prerequisites
+    std::vector<FTickFunction*> Candidates; // scratch for StartFrame: the functions due this frame
+    struct FVisitedTick
+    {
+        FTickFunction* Function = nullptr;
+        ETickingGroup Group = TG_PrePhysics; // its group this frame, after its prerequisites
+    };
+    std::vector<FVisitedTick> Visited;           // scratch for StartFrame: Candidates after their prerequisites
     std::array<size_t, TG_MAX + 1> GroupBegin{}; // where each group's functions start in FrameList, which is sorted by group
     uint64 NextRegistrationOrder = 1;
 };
