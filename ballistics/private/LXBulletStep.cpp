@@ -162,16 +162,18 @@ void ALXBullet::FaceVelocity()
         return;
     }
     const float Horizontal = FMath::Sqrt(Velocity.X * Velocity.X + Velocity.Y * Velocity.Y);
-    Facing.Yaw = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Y, Velocity.X));
-    Facing.Pitch = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Z, Horizontal));
     const float Length = FMath::Sqrt(Horizontal * Horizontal + Velocity.Z * Velocity.Z);
     // Lengths whose squares lose precision or overflow, straight up or down, and a roll that
     // would need reducing take the general conversion.
     if (!(Horizontal > 1.e-10f && Length < 1.e18f) || !(FMath::Abs(Roll) < 360.f))
     {
+        Facing.Yaw = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Y, Velocity.X));
+        Facing.Pitch = FMath::RadiansToDegrees(FMath::Atan2(Velocity.Z, Horizontal));
         SetActorRotation(Facing, ETeleportType::None);
         return;
     }
+    Facing.Yaw = FMath::RadiansToDegrees(FMath::Atan2Fast(Velocity.Y, Velocity.X));
+    Facing.Pitch = FMath::RadiansToDegrees(FMath::Atan2Fast(Velocity.Z, Horizontal));
     // The quaternion of Facing from the direction's own cosines and sines, by half angles: yaw in
     // (-180, 180] and pitch in [-90, 90] have half angles whose cosines are not negative.
     const float CosYaw = Velocity.X / Horizontal;

@@ -100,6 +100,43 @@ TEST(MathScalar, RoundingAndAngleHelpers)
     EXPECT_EQ(FMath::Acos(1.5f), 0.f);
 }
 
+TEST(MathScalar, Atan2FastStaysWithinItsBoundAllAroundTheCircle)
+{
+    // Against the double-precision angle, at every thousandth of a turn and at lengths from tiny to huge.
+    float Worst = 0.f;
+    for (int32 Step = 0; Step < 1000; ++Step)
+    {
+        const double Angle = -3.14159265358979 + 6.28318530717959 * (Step + 0.37) / 1000.0;
+        for (const double Length : {1.e-30, 0.7, 1.e30})
+        {
+            const float X = static_cast<float>(std::cos(Angle) * Length);
+            const float Y = static_cast<float>(std::sin(Angle) * Length);
+            const double Exact = std::atan2(static_cast<double>(Y), static_cast<double>(X));
+            Worst = std::max(Worst, static_cast<float>(std::fabs(FMath::Atan2Fast(Y, X) - Exact)));
+        }
+    }
+    EXPECT_LE(Worst, 3.e-7f);
+
+    // The axes, the diagonals and signed zeros land where atan2 puts them.
+    struct FCase
+    {
+        float Y;
+        float X;
+        double Expected;
+    };
+    const FCase Cases[] = {
+        {0.f, 1.f, 0.0}, {1.f, 0.f, 1.5707963267949}, {1.f, -0.f, 1.5707963267949}, {-1.f, 0.f, -1.5707963267949}, {0.f, -1.f, 3.14159265358979},
+        {-0.f, -1.f, -3.14159265358979}, {1.f, 1.f, 0.785398163397448}, {-2.f, -2.f, -2.35619449019234},
+        {0.41421356f, 1.f, 0.392699081698724}, // where the series changes its argument
+    };
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_NEAR(FMath::Atan2Fast(Case.Y, Case.X), Case.Expected, 3.e-7) << Case.Y << ", " << Case.X;
+    }
+    EXPECT_TRUE(std::signbit(FMath::Atan2Fast(-0.f, 1.f)));
+    EXPECT_FALSE(std::signbit(FMath::Atan2Fast(0.f, 1.f)));
+}
+
 TEST(MathScalar, InterpToMovesAFractionOfTheGap)
 {
     EXPECT_FLOAT_EQ(FMath::FInterpTo(0.f, 10.f, 0.1f, 2.f), 2.f);

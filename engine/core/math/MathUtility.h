@@ -150,6 +150,24 @@ struct FMath
     static float Atan(float Value) { return std::atan(Value); }
     /// Angle of (X, Y) in radians, in [-pi, pi]; 0 for (0, 0).
     static float Atan2(float Y, float X) { return std::atan2(Y, X); }
+    /// Atan2 within 3e-7 rad, quicker and with no branch on the quadrant. Y and X are finite and
+    /// not both zero.
+    static float Atan2Fast(float Y, float X)
+    {
+        const float AbsX = std::fabs(X);
+        const float AbsY = std::fabs(Y);
+        const bool bSteep = AbsY > AbsX;
+        const float T = bSteep ? AbsX / AbsY : AbsY / AbsX; // [0, 1]
+        // atan(T) = pi/4 + atan((T - 1) / (T + 1)): the series then runs within tan(pi/8) of zero.
+        const bool bUpper = T > 0.41421356f;
+        const float U = bUpper ? (T - 1.f) / (T + 1.f) : T;
+        const float Z = U * U;
+        float Angle = (((8.05374449538e-2f * Z - 1.38776856032e-1f) * Z + 1.99777106478e-1f) * Z - 3.33329491539e-1f) * Z * U + U;
+        Angle += bUpper ? HALF_PI * 0.5f : 0.f;
+        Angle = bSteep ? HALF_PI - Angle : Angle;
+        Angle = X < 0.f ? PI - Angle : Angle;
+        return std::copysign(Angle, Y);
+    }
     /// e^Value.
     static float Exp(float Value) { return std::exp(Value); }
     /// Natural logarithm.
