@@ -175,7 +175,9 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
 {
     FrameList.clear();
     FrameDelta.clear();
-    if (Removed > 0)
+    // Removed functions leave nulls, compacted away once they are an eighth of the list: each
+    // compaction gives every function after the first null a new slot.
+    if (Removed > 0 && Removed * 8 >= Registered.size())
     {
         // Only the functions after the first removed one change slots.
         const auto FirstRemoved = std::find(Registered.begin(), Registered.end(), nullptr);
@@ -197,7 +199,7 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
             PrefetchBytes(Registered[Slot + PrefetchFunctionAhead], FunctionPrefetchBytes);
         }
         FTickFunction* Function = Registered[Slot];
-        if (!Function->bEnabled || Function->EnabledFrame >= FrameNumber)
+        if (!Function || !Function->bEnabled || Function->EnabledFrame >= FrameNumber)
         {
             continue;
         }

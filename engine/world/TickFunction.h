@@ -103,7 +103,7 @@ private:
     /// Asks for the memory of the functions some places after Index, up to End, in the frame's list.
     void Prefetch(size_t Index, size_t End) const;
 
-    std::vector<FTickFunction*> Registered; // in registration order; a removed function leaves a null until the next frame
+    std::vector<FTickFunction*> Registered; // in registration order; a removed function leaves a null until a compaction
     size_t Removed = 0;                     // nulls in Registered
     std::vector<FTickFunction*> FrameList;
     std::vector<float> FrameDelta;

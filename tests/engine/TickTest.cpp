@@ -168,3 +168,63 @@ TEST(TickTest, RemovalDuringAFrameSkipsTheFunctionAndKeepsTheOthersInOrder)
     EXPECT_EQ(Log, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(World->GetTickTaskManager().NumRegistered(), 2);
 }
+
+TEST(TickTest, ManyRemovalsAcrossFramesKeepTheOrderAndEveryFunctionRemovable)
+{
+    // Few removals leave gaps in the list; enough of them compact it. Either way the order
+    // holds and each function can still be removed by its slot.
+    std::vector<std::string> Log;
+    FTestWorld World;
+    constexpr int32 Count = 40;
+    FLoggingTick Ticks[Count];
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        Ticks[Index].bCanEverTick = true;
+        Ticks[Index].Log = &Log;
+        Ticks[Index].Name = std::to_string(Index);
+        Ticks[Index].RegisterTickFunction(World.Get());
+    }
+    std::vector<int32> Order(Count);
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        Order[Index] = Index;
+    }
+    auto Unregister = [&](int32 Index) {
+        Ticks[Index].UnRegisterTickFunction();
+        std::erase(Order, Index);
+    };
+    auto ExpectFrame = [&](const char* When) {
+        Log.clear();
+        World.Tick();
+        std::vector<std::string> Expected;
+        for (const int32 Index : Order)
+        {
+            Expected.push_back(std::to_string(Index));
+        }
+        EXPECT_EQ(Log, Expected) << When;
+        EXPECT_EQ(World->GetTickTaskManager().NumRegistered(), static_cast<int32>(Order.size())) << When;
+    };
+
+    Ticks[0].OnTick = [&] { Unregister(3); };
+    Log.clear();
+    World.Tick();
+    Ticks[0].OnTick = nullptr;
+    ExpectFrame("after a removal during a frame");
+
+    Unregister(7);
+    Ticks[7].RegisterTickFunction(World.Get()); // back, last in order
+    Order.push_back(7);
+    Unregister(10);
+    ExpectFrame("with a few gaps");
+
+    Unregister(20);
+    Unregister(21);
+    Unregister(22); // six gaps in 41 slots
+    ExpectFrame("after enough removals to compact");
+
+    Unregister(4); // moved into the first gap
+    Unregister(30);
+    Unregister(7);
+    Unregister(0);
+    ExpectFrame("after removals from the compacted list");
+}
