@@ -1,7 +1,8 @@
 // 5,000 bullets in flight with the default settings (so every step re-traces its last
 // segment) through a world of 1,000 static boxes over a ground plane. Prints the cost of one
 // frame of bullet steps, the cost of the bare line traces such a frame makes (every one the
-// physics scene recorded: clear segments, segments that hit, and exit searches), and their ratio
+// physics scene recorded: clear segments, segments that hit, and exit searches), and their
+// ratio; and the same timed in turn, a frame then its traces, as the median over the frames
 // (target: at most 1.5). Also fires pooled bullets in steady state and counts the heap
 // allocations per shot through a hook on operator new (target: none).
 
@@ -17,6 +18,7 @@
 #include "world/TickFunction.h"
 #include "world/World.h"
 
+#include "support/InTurn.h"
 #include "support/RunReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -157,17 +159,19 @@ void BM_BulletFrame(benchmark::State& State)
     State.counters["bullets"] = static_cast<double>(GBullets.size());
 }
 
-void BM_BareTraces(benchmark::State& State)
+/// The recorded traces again, bare, as the bullets made them: multi traces for the flight,
+/// single ones for exit searches.
+class FBareTraces
 {
-    // Queries as the bullets make them: multi traces for the flight, single ones for exit searches.
-    TArray<FHitResult> Hits;
-    FHitResult Hit;
-    FCollisionQueryParams Params;
-    Params.bReturnPhysicalMaterial = true;
-    Params.bReturnFaceIndex = true;
-    Params.AddIgnoredActor(GBullets.front());
-    const FCollisionQueryParams ExitParams;
-    for (auto _ : State)
+public:
+    FBareTraces()
+    {
+        Params.bReturnPhysicalMaterial = true;
+        Params.bReturnFaceIndex = true;
+        Params.AddIgnoredActor(GBullets.front());
+    }
+
+    void Run()
     {
         for (const FRecordedLineTrace& Trace : GTraces)
         {
@@ -184,7 +188,36 @@ void BM_BareTraces(benchmark::State& State)
         benchmark::DoNotOptimize(Hits);
         benchmark::DoNotOptimize(Hit);
     }
+
+private:
+    TArray<FHitResult> Hits;
+    FHitResult Hit;
+    FCollisionQueryParams Params;
+    const FCollisionQueryParams ExitParams;
+};
+
+void BM_BareTraces(benchmark::State& State)
+{
+    FBareTraces Bare;
+    for (auto _ : State)
+    {
+        Bare.Run();
+    }
     State.counters["traces"] = static_cast<double>(GTraces.Num());
+}
+
+FInTurn GFrameThenTraces; // per iteration: a frame of bullet steps, then the bare traces of the recorded frame
+
+void BM_FrameThenBareTraces(benchmark::State& State)
+{
+    FBareTraces Bare;
+    for (auto _ : State)
+    {
+        GFrameThenTraces.Run([] { BulletFrame(); }, [&] { Bare.Run(); });
+        State.PauseTiming();
+        Refill();
+        State.ResumeTiming();
+    }
 }
 
 void BM_PooledShot(benchmark::State& State)
@@ -221,6 +254,7 @@ void BM_PooledShot(benchmark::State& State)
 
 BENCHMARK(BM_BulletFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameThenBareTraces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PooledShot)->Unit(benchmark::kMicrosecond);
 } // namespace
 
@@ -254,8 +288,13 @@ int main(int argc, char** argv)
     const double Traces = Reporter.Nanoseconds("BM_BareTraces") / 1e6;
     if (Steps > 0.0 && Traces > 0.0)
     {
-        std::printf("one frame of %d bullets through %d boxes: %.2f ms; its %d bare line traces: %.2f ms; ratio %.3f (target at most 1.5)\n",
-            NumBullets, NumBoxes, Steps, GTraces.Num(), Traces, Steps / Traces);
+        std::printf("one frame of %d bullets through %d boxes: %.2f ms; its %d bare line traces: %.2f ms; ratio %.3f\n", NumBullets, NumBoxes, Steps,
+            GTraces.Num(), Traces, Steps / Traces);
+    }
+    if (GFrameThenTraces.Num() > 0)
+    {
+        std::printf("timed in turn over %d frames: median frame %.2f ms, median bare traces %.2f ms; median ratio %.3f (target at most 1.5)\n",
+            GFrameThenTraces.Num(), 1e3 * GFrameThenTraces.MedianFirst(), 1e3 * GFrameThenTraces.MedianSecond(), GFrameThenTraces.MedianRatio());
     }
     if (Reporter.Nanoseconds("BM_PooledShot") > 0.0)
     {
