@@ -630,8 +630,12 @@ ULevel* AActor::GetLevel() const
 
 UWorld* AActor::GetWorld() const
 {
-    const UObject* Outer = GetOuter();
-    return Outer ? Outer->GetWorld() : nullptr;
+    if (!CachedWorld)
+    {
+        const UObject* Outer = GetOuter();
+        CachedWorld = Outer ? Outer->GetWorld() : nullptr;
+    }
+    return CachedWorld;
 }
 
 bool AActor::K2_SetActorLocation(FVector NewLocation, bool bSweep, FHitResult& SweepHitResult, bool bTeleport)

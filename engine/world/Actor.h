@@ -222,4 +222,5 @@ private:
     bool bHasFinishedSpawning = false;
     bool bRouteEndPlayDone = false;
     FTimerHandle TimerHandle_LifeSpanExpired;
+    mutable UWorld* CachedWorld = nullptr; // GetWorld's answer once known; an outer never changes
 };

@@ -13,5 +13,9 @@ ULevel::ULevel() = default;
 
 UWorld* ULevel::GetWorld() const
 {
-    return Cast<UWorld>(GetOuter());
+    if (!OwningWorld)
+    {
+        OwningWorld = Cast<UWorld>(GetOuter());
+    }
+    return OwningWorld;
 }
