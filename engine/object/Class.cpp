@@ -200,7 +200,7 @@ UFunction& UClass::AddFunction(std::unique_ptr<UFunction> Function)
     return *Added;
 }
 
-UFunction* UClass::LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const
+const UClass::FScriptEventLookup& UClass::LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const
 {
     check(EventIndex >= 0);
     const size_t Slot = static_cast<size_t>(EventIndex);
@@ -208,8 +208,10 @@ UFunction* UClass::LookUpScriptEventFunction(int32 EventIndex, const FName& Even
     {
         ScriptEventLookups.resize(Slot + 1);
     }
-    ScriptEventLookups[Slot] = {true, FindFunctionByName(EventName)};
-    return ScriptEventLookups[Slot].second;
+    UFunction* Function = FindFunctionByName(EventName);
+    const bool bRestricted = Function && Function->HasAnyFunctionFlags(FUNC_BlueprintAuthorityOnly | FUNC_BlueprintCosmetic);
+    ScriptEventLookups[Slot] = {true, bRestricted, Function};
+    return ScriptEventLookups[Slot];
 }
 
 const std::vector<FProperty*>& UClass::GetReferenceProperties() const

@@ -249,12 +249,13 @@ public:
     /// FindFunctionByName for a script event, found by the event's number instead of hashing its name.
     UFunction* FindScriptEventFunction(int32 EventIndex, const FName& EventName) const
     {
-        const size_t Slot = static_cast<size_t>(EventIndex);
-        if (Slot < ScriptEventLookups.size() && ScriptEventLookups[Slot].first)
-        {
-            return ScriptEventLookups[Slot].second;
-        }
-        return LookUpScriptEventFunction(EventIndex, EventName);
+        return FindScriptEventLookup(EventIndex, EventName).Function;
+    }
+    /// The same when its flags restrict where it runs (authority-only, cosmetic), else null.
+    const UFunction* FindRestrictedScriptEventFunction(int32 EventIndex, const FName& EventName) const
+    {
+        const FScriptEventLookup& Lookup = FindScriptEventLookup(EventIndex, EventName);
+        return Lookup.bRestricted ? Lookup.Function : nullptr;
     }
 
     /// Properties that can hold object references, parents' included; visited by collection.
@@ -264,7 +265,22 @@ public:
     static UClass* FindClass(const FName& ClassName);
 
 private:
-    UFunction* LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const;
+    struct FScriptEventLookup
+    {
+        bool bKnown = false;
+        bool bRestricted = false; // the function is authority-only or cosmetic
+        UFunction* Function = nullptr;
+    };
+    const FScriptEventLookup& FindScriptEventLookup(int32 EventIndex, const FName& EventName) const
+    {
+        const size_t Slot = static_cast<size_t>(EventIndex);
+        if (Slot < ScriptEventLookups.size() && ScriptEventLookups[Slot].bKnown)
+        {
+            return ScriptEventLookups[Slot];
+        }
+        return LookUpScriptEventFunction(EventIndex, EventName);
+    }
+    const FScriptEventLookup& LookUpScriptEventFunction(int32 EventIndex, const FName& EventName) const;
 
     EClassFlags ClassFlags;
     FConstructor Constructor;
@@ -272,8 +288,8 @@ private:
     mutable UObject* DefaultObject = nullptr;
     std::vector<std::unique_ptr<UFunction>> OwnFunctions;
     std::unordered_map<FName, UFunction*> FunctionsByName;
-    mutable std::unordered_map<FName, UFunction*> FunctionLookups;       // FindFunctionByName's answers, parents' included
-    mutable std::vector<std::pair<bool, UFunction*>> ScriptEventLookups; // the same by event number: known, answer
+    mutable std::unordered_map<FName, UFunction*> FunctionLookups; // FindFunctionByName's answers, parents' included
+    mutable std::vector<FScriptEventLookup> ScriptEventLookups;    // the same by event number
     mutable std::vector<FProperty*> ReferenceProperties;
     mutable bool bReferencePropertiesBuilt = false;
     std::unique_ptr<FContentDefaults> ContentDefaults;

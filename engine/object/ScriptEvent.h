@@ -48,7 +48,7 @@ bool ShouldRunScriptEvent(const UObject* Object, const FName& EventName);
 inline bool ShouldRunScriptEvent(const UObject* Object, const FScriptEvent& Event)
 {
     const UClass* Class = Object->GetClass();
-    return ScriptEventFlagsLetRun(Object, Class ? Class->FindScriptEventFunction(Event.GetIndex(), Event.GetName()) : nullptr);
+    return ScriptEventFlagsLetRun(Object, Class ? Class->FindRestrictedScriptEventFunction(Event.GetIndex(), Event.GetName()) : nullptr);
 }
 
 namespace ScriptEventDetail
