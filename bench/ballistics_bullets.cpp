@@ -137,11 +137,11 @@ void BulletFrame()
     Ticks.EndFrame();
 }
 
-/// Runs one frame with the scene's recorder on, keeping every line trace the steps made.
-void RecordTraces()
+/// Runs one frame with the scene's recorder on, keeping every line trace the steps made in Traces.
+void RecordTraces(TArray<FRecordedLineTrace>& Traces)
 {
-    GTraces.Reset();
-    GWorld->GetPhysicsScene()->SetLineTraceRecorder(&GTraces);
+    Traces.Reset();
+    GWorld->GetPhysicsScene()->SetLineTraceRecorder(&Traces);
     BulletFrame();
     GWorld->GetPhysicsScene()->SetLineTraceRecorder(nullptr);
     Refill();
@@ -164,7 +164,7 @@ void BM_BulletFrame(benchmark::State& State)
 class FBareTraces
 {
 public:
-    FBareTraces()
+    explicit FBareTraces(const TArray<FRecordedLineTrace>& InTraces) : Traces(InTraces)
     {
         Params.bReturnPhysicalMaterial = true;
         Params.bReturnFaceIndex = true;
@@ -173,7 +173,7 @@ public:
 
     void Run()
     {
-        for (const FRecordedLineTrace& Trace : GTraces)
+        for (const FRecordedLineTrace& Trace : Traces)
         {
             if (Trace.bMulti)
             {
@@ -190,6 +190,7 @@ public:
     }
 
 private:
+    const TArray<FRecordedLineTrace>& Traces;
     TArray<FHitResult> Hits;
     FHitResult Hit;
     FCollisionQueryParams Params;
@@ -198,7 +199,7 @@ private:
 
 void BM_BareTraces(benchmark::State& State)
 {
-    FBareTraces Bare;
+    FBareTraces Bare(GTraces);
     for (auto _ : State)
     {
         Bare.Run();
@@ -206,13 +207,19 @@ void BM_BareTraces(benchmark::State& State)
     State.counters["traces"] = static_cast<double>(GTraces.Num());
 }
 
-FInTurn GFrameThenTraces; // per iteration: a frame of bullet steps, then the bare traces of the recorded frame
+FInTurn GFrameThenTraces; // per iteration: a frame of bullet steps, then the bare traces of the frame before it
 
 void BM_FrameThenBareTraces(benchmark::State& State)
 {
-    FBareTraces Bare;
+    // Each timed frame is compared with the traces of the frame just before it, recorded untimed:
+    // the recorder's own cost stays out, and both frames have the same mix of flights.
+    TArray<FRecordedLineTrace> Previous;
+    FBareTraces Bare(Previous);
     for (auto _ : State)
     {
+        State.PauseTiming();
+        RecordTraces(Previous);
+        State.ResumeTiming();
         GFrameThenTraces.Run([] { BulletFrame(); }, [&] { Bare.Run(); });
         State.PauseTiming();
         Refill();
@@ -272,12 +279,13 @@ int main(int argc, char** argv)
     GTickFrame = GWorld->GetFrameNumber();
     GBullets.assign(NumBullets, nullptr);
     Refill();
-    for (int32 Warm = 0; Warm < 10; ++Warm)
+    // Long enough for the flights' steady mix of ages, heights and hits.
+    for (int32 Warm = 0; Warm < 200; ++Warm)
     {
         BulletFrame();
         Refill();
     }
-    RecordTraces();
+    RecordTraces(GTraces);
 
     benchmark::Initialize(&argc, argv);
     FRunReporter Reporter;
