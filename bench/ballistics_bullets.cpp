@@ -2,8 +2,8 @@
 // segment) through a world of 1,000 static boxes over a ground plane. Prints the cost of one
 // frame of bullet steps, the cost of the bare line traces such a frame makes (every one the
 // physics scene recorded: clear segments, segments that hit, and exit searches), and their
-// ratio; and the same timed in turn, a frame then its traces, as the median over the frames
-// (target: at most 1.5). Also fires pooled bullets in steady state and counts the heap
+// ratio; and the same timed in turn, each frame then the traces of the frame before it, as the
+// median over the frames (target: at most 1.5). Also fires pooled bullets in steady state and counts the heap
 // allocations per shot through a hook on operator new (target: none).
 
 #include "LXBullet.h"
@@ -279,7 +279,7 @@ int main(int argc, char** argv)
     GTickFrame = GWorld->GetFrameNumber();
     GBullets.assign(NumBullets, nullptr);
     Refill();
-    // Long enough for the flights' steady mix of ages, heights and hits.
+    // 200 frames (3.3 s): long enough for the flights' steady mix of ages, heights and hits.
     for (int32 Warm = 0; Warm < 200; ++Warm)
     {
         BulletFrame();

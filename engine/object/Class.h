@@ -246,12 +246,8 @@ public:
     /// Own functions in registration order.
     const std::vector<std::unique_ptr<UFunction>>& GetOwnFunctions() const { return OwnFunctions; }
     UFunction& AddFunction(std::unique_ptr<UFunction> Function);
-    /// FindFunctionByName for a script event, found by the event's number instead of hashing its name.
-    UFunction* FindScriptEventFunction(int32 EventIndex, const FName& EventName) const
-    {
-        return FindScriptEventLookup(EventIndex, EventName).Function;
-    }
-    /// The same when its flags restrict where it runs (authority-only, cosmetic), else null.
+    /// FindFunctionByName for a script event, found by the event's number instead of hashing its
+    /// name, when its flags restrict where it runs (authority-only, cosmetic); else null.
     const UFunction* FindRestrictedScriptEventFunction(int32 EventIndex, const FName& EventName) const
     {
         const FScriptEventLookup& Lookup = FindScriptEventLookup(EventIndex, EventName);

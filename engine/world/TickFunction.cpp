@@ -159,6 +159,7 @@ void FTickTaskManager::Visit(FTickFunction* Function, uint64 FrameNumber)
         return;
     }
     Function->VisitFrame = FrameNumber;
+    checkf(Function->TickGroup < TG_MAX, "a tick function's group is past the last group");
     Function->ActualGroup = Function->TickGroup;
     for (FTickFunction* Prerequisite : Function->Prerequisites)
     {
@@ -175,11 +176,10 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
 {
     FrameList.clear();
     FrameDelta.clear();
-    // Removed functions leave nulls, compacted away once they are an eighth of the list: each
-    // compaction gives every function after the first null a new slot.
+    // Removed functions leave nulls until they are an eighth of the list; compacting renumbers
+    // only the functions after the first null.
     if (Removed > 0 && Removed * 8 >= Registered.size())
     {
-        // Only the functions after the first removed one change slots.
         const auto FirstRemoved = std::find(Registered.begin(), Registered.end(), nullptr);
         const size_t First = static_cast<size_t>(FirstRemoved - Registered.begin());
         Registered.erase(std::remove(FirstRemoved, Registered.end(), nullptr), Registered.end());
@@ -191,12 +191,12 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     }
     // Registration order is the tie-break everywhere, so the order is the same every run.
     Candidates.clear();
-    const size_t NumRegistered = Registered.size();
-    for (size_t Slot = 0; Slot < NumRegistered; ++Slot)
+    const size_t NumSlots = Registered.size();
+    for (size_t Slot = 0; Slot < NumSlots; ++Slot)
     {
-        if (Slot + PrefetchFunctionAhead < NumRegistered)
+        if (Slot + PrefetchFunctionAhead < NumSlots)
         {
-            PrefetchBytes(Registered[Slot + PrefetchFunctionAhead], FunctionPrefetchBytes);
+            PrefetchScheduling(Registered[Slot + PrefetchFunctionAhead]);
         }
         FTickFunction* Function = Registered[Slot];
         if (!Function || !Function->bEnabled || Function->EnabledFrame >= FrameNumber)
@@ -225,7 +225,7 @@ void FTickTaskManager::StartFrame(uint64 FrameNumber, float DeltaSeconds)
     {
         if (Index + PrefetchFunctionAhead < Candidates.size())
         {
-            PrefetchBytes(Candidates[Index + PrefetchFunctionAhead], FunctionPrefetchBytes);
+            PrefetchScheduling(Candidates[Index + PrefetchFunctionAhead]);
         }
         Visit(Candidates[Index], FrameNumber);
     }
@@ -251,7 +251,7 @@ void FTickTaskManager::PlaceByGroup(float DeltaSeconds)
     {
         if (Index + PrefetchFunctionAhead < Visited.size())
         {
-            PrefetchBytes(Visited[Index + PrefetchFunctionAhead].Function, FunctionPrefetchBytes);
+            PrefetchScheduling(Visited[Index + PrefetchFunctionAhead].Function);
         }
         FTickFunction* Function = Visited[Index].Function;
         const size_t Slot = Next[Visited[Index].Group]++;
@@ -259,6 +259,16 @@ void FTickTaskManager::PlaceByGroup(float DeltaSeconds)
         Function->FrameSlot = Slot;
         FrameDelta[Slot] = Function->TickInterval > 0.f ? Function->AccumulatedTime : DeltaSeconds;
         Function->AccumulatedTime = 0.f;
+    }
+}
+
+void FTickTaskManager::PrefetchScheduling(const FTickFunction* Function)
+{
+    if (Function)
+    {
+        const auto* Start = reinterpret_cast<const char*>(Function);
+        const auto* End = reinterpret_cast<const char*>(&Function->Prerequisites + 1);
+        PrefetchBytes(Function, static_cast<size_t>(End - Start));
     }
 }
 

@@ -51,20 +51,20 @@ public:
 private:
     friend class FTickTaskManager;
 
-    UWorld* RegisteredWorld = nullptr;
+    // What a frame's start and run read comes first, so that it shares as few cache lines as it can.
     bool bEnabled = false;
-    uint64 EnabledFrame = 0; // world frame during which it was last enabled or registered
+    ETickingGroup ActualGroup = TG_PrePhysics; // scratch for ordering a frame: the group after prerequisites
+    float TimeUntilTick = 0.f;                 // s, for TickInterval
+    float AccumulatedTime = 0.f;               // s since the last run, for TickInterval
+    uint64 EnabledFrame = 0;                   // world frame during which it was last enabled or registered
+    uint64 EligibleFrame = 0;                  // scratch for ordering a frame
+    uint64 VisitFrame = 0;                     // scratch for ordering a frame
+    size_t FrameSlot = 0;                      // index in the manager's frame list, where it is in it
+    std::vector<FTickFunction*> Prerequisites;
+    UWorld* RegisteredWorld = nullptr;
     uint64 RegistrationOrder = 0;
     size_t RegisteredSlot = 0; // index in the manager's registered list
-    size_t FrameSlot = 0;      // index in the manager's frame list, where it is in it
-    float TimeUntilTick = 0.f; // s, for TickInterval
-    std::vector<FTickFunction*> Prerequisites;
     std::vector<FTickFunction*> Dependents;
-    // Scratch for ordering a frame.
-    uint64 EligibleFrame = 0;
-    uint64 VisitFrame = 0;
-    float AccumulatedTime = 0.f; // s since the last run, for TickInterval
-    ETickingGroup ActualGroup = TG_PrePhysics;
 };
 
 struct FActorTickFunction final : public FTickFunction
@@ -100,6 +100,8 @@ private:
     void Visit(FTickFunction* Function, uint64 FrameNumber);
     /// Fills FrameList and FrameDelta from Visited sorted by group, and GroupBegin with where each group starts.
     void PlaceByGroup(float DeltaSeconds);
+    /// Asks for the fields of Function (null: none) that a frame's start reads; they come first in it.
+    static void PrefetchScheduling(const FTickFunction* Function);
     /// Asks for the memory of the functions some places after Index, up to End, in the frame's list.
     void Prefetch(size_t Index, size_t End) const;
 

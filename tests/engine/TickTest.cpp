@@ -50,6 +50,32 @@ TEST(TickTest, GroupsRunInOrderWithThePhysicsStepBetween)
     EXPECT_EQ(Log, (std::vector<std::string>{"pre", "physics", "post"}));
 }
 
+TEST(TickTest, APrerequisiteInALaterGroupTakesItsDependentThere)
+{
+    // Registered c (post), a (pre, waits for b), b (post), d (pre): a runs after b, in b's group,
+    // and the later group keeps the order in which the functions were reached.
+    std::vector<std::string> Log;
+    FTestWorld World;
+    World->SetPhysicsStep([&](UWorld&, float) { Log.push_back("physics"); });
+    FLoggingTick Ticks[4];
+    const char* TickNames[] = {"c", "a", "b", "d"};
+    const ETickingGroup Groups[] = {TG_PostPhysics, TG_PrePhysics, TG_PostPhysics, TG_PrePhysics};
+    for (int32 Index = 0; Index < 4; ++Index)
+    {
+        Ticks[Index].bCanEverTick = true;
+        Ticks[Index].TickGroup = Groups[Index];
+        Ticks[Index].Log = &Log;
+        Ticks[Index].Name = TickNames[Index];
+    }
+    Ticks[1].AddPrerequisite(World.Get(), Ticks[2]);
+    for (FLoggingTick& Tick : Ticks)
+    {
+        Tick.RegisterTickFunction(World.Get());
+    }
+    World.Tick();
+    EXPECT_EQ(Log, (std::vector<std::string>{"d", "physics", "c", "b", "a"}));
+}
+
 TEST(TickTest, PrerequisitesOrderWithinAFrameAndComponentsFollowTheirActor)
 {
     std::vector<std::string> Log;

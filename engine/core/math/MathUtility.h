@@ -150,8 +150,8 @@ struct FMath
     static float Atan(float Value) { return std::atan(Value); }
     /// Angle of (X, Y) in radians, in [-pi, pi]; 0 for (0, 0).
     static float Atan2(float Y, float X) { return std::atan2(Y, X); }
-    /// Atan2 within 3e-7 rad, quicker and with no branch on the quadrant. Y and X are finite and
-    /// not both zero.
+    /// Atan2 within 3e-7 rad, in [-pi, pi], quicker and with no branch on the quadrant. Y and X
+    /// are finite and not both zero (that gives NaN).
     static float Atan2Fast(float Y, float X)
     {
         const float AbsX = std::fabs(X);
