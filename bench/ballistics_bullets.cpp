@@ -215,6 +215,7 @@ void BM_FrameThenBareTraces(benchmark::State& State)
     // the recorder's own cost stays out, and both frames have the same mix of flights.
     TArray<FRecordedLineTrace> Previous;
     FBareTraces Bare(Previous);
+    GFrameThenTraces = FInTurn(); // only the last run's frames count, not those of its trial runs
     for (auto _ : State)
     {
         State.PauseTiming();
