@@ -13,9 +13,5 @@ ULevel::ULevel() = default;
 
 UWorld* ULevel::GetWorld() const
 {
-    if (!OwningWorld)
-    {
-        OwningWorld = Cast<UWorld>(GetOuter());
-    }
-    return OwningWorld;
+    return Cast<UWorld>(GetOuter());
 }

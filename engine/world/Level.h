@@ -19,7 +19,4 @@ public:
     bool bIsVisible = true; // active: its actors take part in iteration
 
     UWorld* GetWorld() const override;
-
-private:
-    mutable UWorld* OwningWorld = nullptr; // GetWorld's answer once known; an outer never changes
 };
